@@ -1,0 +1,16 @@
+# veradane_add_test(NAME SOURCES files... [LIBRARIES libs...] [FIXTURES fixtures...] [TIMEOUT s])
+# Builds one Qt Test executable and runs it on its own Xvfb display.
+function(veradane_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBRARIES;FIXTURES" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test testsupport ${T_LIBRARIES})
+    add_test(NAME ${name}
+             COMMAND "${PROJECT_SOURCE_DIR}/cmake/with-xvfb.sh" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    if(T_FIXTURES)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+    endif()
+endfunction()

@@ -1,0 +1,11 @@
+#include "MessageBox.h"
+
+namespace common {
+
+void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
+{
+    QMessageBox box(icon, QStringLiteral("提示"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace common

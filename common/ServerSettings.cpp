@@ -1,0 +1,63 @@
+#include "ServerSettings.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace common {
+
+namespace {
+const QString kServer = QStringLiteral("Server");
+}
+
+ServerSettings readServerSettings(const IniFile &ini, Reader reader)
+{
+    ServerSettings s;
+    s.ServerName = ini.readString(kServer, QStringLiteral("ServerName"), QStringLiteral("."));
+    s.UserName = ini.readString(kServer, QStringLiteral("UserName"), QStringLiteral("sa"));
+    s.UserPassword = ini.readString(kServer, QStringLiteral("UserPassword"), QString());
+    if (reader == Reader::Player) {
+        s.DataBase = ini.readString(kServer, QStringLiteral("DataBase"), QStringLiteral("TovrelDemo"));
+        return s;
+    }
+    s.DataBase = ini.readString(kServer, QStringLiteral("DataBase"),
+                                QStringLiteral("CarInsuranceAdjustment"));
+    s.InsuranceIP = ini.readString(kServer, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1"));
+    s.ComID = ini.readString(kServer, QStringLiteral("ComID"), QStringLiteral("8099"));
+    if (reader == Reader::Setup)
+        return s;
+    s.ProductName = ini.readString(QStringLiteral("Product"), QStringLiteral("Name"),
+                                   QStringLiteral("Veradane"));
+    return s;
+}
+
+bool writeSetupSettings(IniFile &ini, const QString &serverName, const QString &userName,
+                        const QString &userPassword, const QString &lpDataBase,
+                        const QString &insuranceIP, QString *error)
+{
+    const std::pair<QString, const QString &> writes[] = {
+        {QStringLiteral("ServerName"), serverName},
+        {QStringLiteral("UserName"), userName},
+        {QStringLiteral("UserPassword"), userPassword},
+        {QStringLiteral("LPDataBase"), lpDataBase},
+        {QStringLiteral("InsuranceIP"), insuranceIP},
+    };
+    for (const auto &[key, value] : writes) {
+        if (!ini.writeString(kServer, key, value, error))
+            return false;
+    }
+    return true;
+}
+
+QString applicationFolder()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+}
+
+QString configFilePath(const QString &folder)
+{
+    return folder + QStringLiteral("config.ini");
+}
+
+} // namespace common

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace common {
+
+class IniFile;
+
+// Which program reads config.ini: the keys read and their defaults differ.
+enum class Reader { Player, Shell, Setup };
+
+// What a program holds after reading config.ini; fields its reader does not read stay empty.
+struct ServerSettings
+{
+    QString ServerName;
+    QString UserName;
+    QString UserPassword;
+    QString DataBase;
+    QString InsuranceIP;
+    QString ComID;
+    QString ProductName;
+};
+
+ServerSettings readServerSettings(const IniFile &ini, Reader reader);
+
+// Writes ServerName, UserName, UserPassword, LPDataBase and InsuranceIP, in that
+// order, stopping at the first write the system refuses (earlier ones stay written).
+bool writeSetupSettings(IniFile &ini, const QString &serverName, const QString &userName,
+                        const QString &userPassword, const QString &lpDataBase,
+                        const QString &insuranceIP, QString *error = nullptr);
+
+// The running executable's folder, with its trailing separator.
+QString applicationFolder();
+
+// folder (trailing separator kept) + "config.ini".
+QString configFilePath(const QString &folder);
+
+} // namespace common

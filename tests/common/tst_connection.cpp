@@ -1,0 +1,144 @@
+#include "common/Connection.h"
+#include "common/ServerSettings.h"
+
+#include "TestSupport.h"
+
+#include <QSqlDatabase>
+#include <QTest>
+
+using common::ConnectionOptions;
+using common::ConnectionTarget;
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textForm_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("filled") << "pw" << "sa"
+                                << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;"
+                                   "User ID=sa;Initial Catalog=master;Data Source=.";
+        QTest::newRow("empty password and user")
+            << "" << "" << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;"
+                           "User ID=;Initial Catalog=master;Data Source=.";
+    }
+    void textForm()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, user);
+        QFETCH(QString, expected);
+        common::ServerSettings s;
+        s.ServerName = QStringLiteral(".");
+        s.UserName = user;
+        s.UserPassword = password;
+        QCOMPARE(common::BuildConnectionString(s, QStringLiteral("master")), expected);
+    }
+
+    void driverString_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        const QString tail = QStringLiteral(";Database={db};UID={sa};PWD={%1};TDS_Version={7.4};"
+                                            "ClientCharset={UTF-8}");
+        QTest::newRow("dot") << "." << "p" << "Driver=FreeTDS;Server={127.0.0.1}" + tail.arg("p");
+        QTest::newRow("(local)") << "(LOCAL)" << "p" << "Driver=FreeTDS;Server={127.0.0.1}" + tail.arg("p");
+        QTest::newRow("host,port") << "db.school,1455" << "p"
+                                   << "Driver=FreeTDS;Server={db.school};Port={1455}" + tail.arg("p");
+        QTest::newRow("host\\instance") << "db\\SQLEXPRESS" << "p"
+                                        << "Driver=FreeTDS;Server={db\\SQLEXPRESS}" + tail.arg("p");
+        QTest::newRow(".\\instance") << ".\\SQLEXPRESS" << "p"
+                                     << "Driver=FreeTDS;Server={127.0.0.1\\SQLEXPRESS}" + tail.arg("p");
+        QTest::newRow("specials braced") << "h" << "a;b=c{d}e"
+                                         << "Driver=FreeTDS;Server={h}" + tail.arg("a;b=c{d}e");
+    }
+    void driverString()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        const ConnectionTarget t{server, QStringLiteral("sa"), password, QStringLiteral("db")};
+        QCOMPARE(common::freeTdsConnectionString(t, ConnectionOptions{}), expected);
+    }
+
+    void unpassableValueRefusedWithoutShowingIt_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("};") << "ab};Server=evil";
+        QTest::newRow(".dsn") << "my.DSN";
+    }
+    void unpassableValueRefusedWithoutShowingIt()
+    {
+        QFETCH(QString, password);
+        const ConnectionTarget t{"h", "sa", password, "db"};
+        QString reason;
+        QVERIFY(common::freeTdsConnectionString(t, ConnectionOptions{}, &reason).isEmpty());
+        QVERIFY(reason.contains(QLatin1String("PWD")));
+        QVERIFY(!reason.contains(password));
+    }
+
+    // Passwords log in unchanged through FreeTDS, whatever they hold.
+    void loginWithSpecialPasswords_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("serverForm");
+        QTest::newRow("semicolon") << "p;UID=x" << "127.0.0.1,%1";
+        QTest::newRow("equals and braces") << "p;w}=x" << "127.0.0.1,%1";
+        QTest::newRow("leading brace") << "{abc}" << "127.0.0.1,%1";
+        QTest::newRow("chinese and blanks") << QStringLiteral(" 密码 1 ") << "127.0.0.1,%1";
+        QTest::newRow("empty") << "" << "127.0.0.1,%1";
+        QTest::newRow("dot server") << "pw" << ".,%1";
+        QTest::newRow("(local) server") << "pw" << "(local),%1";
+    }
+    void loginWithSpecialPasswords()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, serverForm);
+        testsupport::StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + password};
+        testsupport::StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        const ConnectionTarget t{serverForm.arg(standIn.port()), "sa", password, "TovrelDemo"};
+        QString error;
+        QVERIFY2(common::openConnection("c", t, ConnectionOptions{}, &error), qPrintable(error));
+        QVERIFY(QSqlDatabase::database("c", false).isOpen());
+        QSqlDatabase::removeDatabase("c");
+        QVERIFY(standIn.logLines().contains("login user=sa database=TovrelDemo result=ok"));
+
+        const ConnectionTarget wrong{t.server, "sa", password + "x", "TovrelDemo"};
+        QVERIFY(!common::openConnection("c", wrong, ConnectionOptions{}, &error));
+        QSqlDatabase::removeDatabase("c");
+        QVERIFY2(error.contains(QLatin1String("Login failed for user 'sa'")), qPrintable(error));
+        QVERIFY(password.isEmpty() || !error.contains(password));
+    }
+
+    void serverThatNeverAnswersTimesOut_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("hang") << "hang";
+        QTest::newRow("close after prelogin") << "close-after-prelogin";
+        QTest::newRow("garbage") << "garbage";
+    }
+    void serverThatNeverAnswersTimesOut()
+    {
+        QFETCH(QString, mode);
+        testsupport::StandIn::Options o;
+        o.mode = mode;
+        testsupport::StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        ConnectionOptions options;
+        options.loginTimeoutSeconds = 2;
+        const ConnectionTarget t{standIn.serverName(), "sa", "secret", "master"};
+        QString error;
+        QVERIFY(!common::openConnection("c", t, options, &error));
+        QSqlDatabase::removeDatabase("c");
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,165 @@
+#include "common/DM.h"
+#include "common/StartUp.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QTest>
+
+using common::Reader;
+using common::TDM_Form;
+using testsupport::MessageBoxWatcher;
+using testsupport::StandIn;
+using testsupport::TempFolder;
+
+Q_DECLARE_METATYPE(common::Reader)
+
+namespace {
+const QString kPassword = QStringLiteral("Zq9;s{e}cret");
+const QString kMasterFailed = QStringLiteral("不能连接系统数据库,请检查系统配置!");
+
+QString config(const StandIn &standIn, const QString &password, const QString &database)
+{
+    return QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\nUserPassword=%2\r\n"
+                          "DataBase=%3\r\n")
+        .arg(standIn.serverName(), password, database);
+}
+
+bool isOpen(const QString &name)
+{
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}
+} // namespace
+
+class TestStartUpCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { common::installChineseTranslation(*qApp); }
+
+    void openDatabases_data()
+    {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("message"); // the whole text, or its start before "…"
+        QTest::addColumn<bool>("masterOpen");
+
+        const QString noDbPlayer = QStringLiteral("不能连接账套数据库，请检查系统配置，…");
+        const QString noDbShell = QStringLiteral("不能连接系统数据库，请检查系统配置，…");
+        QTest::newRow("player ok") << Reader::Player << kPassword << "TovrelDemo" << true << "" << true;
+        QTest::newRow("shell ok") << Reader::Shell << kPassword << "CarInsuranceAdjustment" << true << "" << true;
+        QTest::newRow("player wrong password") << Reader::Player << "bad" << "TovrelDemo" << false << kMasterFailed << false;
+        QTest::newRow("shell wrong password") << Reader::Shell << "bad" << "TovrelDemo" << false << kMasterFailed << false;
+        QTest::newRow("player missing database") << Reader::Player << kPassword << "Nope" << false << noDbPlayer << true;
+        QTest::newRow("shell missing database") << Reader::Shell << kPassword << "Nope" << false << noDbShell << true;
+    }
+    void openDatabases()
+    {
+        QFETCH(Reader, reader);
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(bool, opened);
+        QFETCH(QString, message);
+        QFETCH(bool, masterOpen);
+
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, password, database));
+
+        MessageBoxWatcher watcher;
+        TDM_Form dm(reader, folder.folder());
+        QCOMPARE(dm.OpenDatabases(), opened);
+        QCOMPARE(isOpen(TDM_Form::Master_Con), masterOpen);
+        QCOMPARE(isOpen(TDM_Form::ADOConnection1), opened);
+        if (message.isEmpty()) {
+            QCOMPARE(watcher.seen.size(), 0);
+            return;
+        }
+        QCOMPARE(watcher.seen.size(), 1);
+        const MessageBoxWatcher::Seen &box = watcher.seen.first();
+        QCOMPARE(box.title, QStringLiteral("提示"));
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("确定")});
+        if (message.endsWith(QChar(u'…'))) {
+            QVERIFY2(box.text.startsWith(message.chopped(1)), qPrintable(box.text));
+            // The provider's own text follows.
+            QVERIFY2(box.text.contains(QLatin1String("Cannot open database \"Nope\"")),
+                     qPrintable(box.text));
+        } else {
+            QCOMPARE(box.text, message);
+        }
+        QVERIFY(!box.text.contains(kPassword));
+        QCOMPARE(standIn.logLines().filter(QLatin1String("database=master")).size(), 1);
+    }
+
+    void missingConfigShowsPathThenFailsWithEmptySettings()
+    {
+        TempFolder folder;
+        MessageBoxWatcher watcher;
+        TDM_Form dm(Reader::Shell, folder.folder());
+        QCOMPARE(dm.settings().ServerName, QString());
+        QCOMPARE(dm.settings().ProductName, QString());
+        QVERIFY(!dm.OpenDatabases());
+        QCOMPARE(watcher.seen.size(), 2);
+        QCOMPARE(watcher.seen.at(0).text,
+                 QStringLiteral("配置文件[") + folder.folder() + QStringLiteral("config.ini]不存在!"));
+        QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
+        QCOMPARE(watcher.seen.at(1).text, kMasterFailed);
+    }
+
+    // A server that accepts and then never answers must not keep the program waiting.
+    void silentServerEndsTheCheck()
+    {
+        StandIn::Options o;
+        o.mode = QStringLiteral("hang");
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        MessageBoxWatcher watcher;
+        TDM_Form dm(Reader::Player, folder.folder());
+        QVERIFY(!dm.OpenDatabases());
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.at(0).text, kMasterFailed);
+    }
+
+    void startUpRunsApplicationOnlyAfterTheCheck_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ran");
+        QTest::newRow("check passes") << kPassword << 7 << true;
+        QTest::newRow("check fails") << "bad" << 1 << false;
+    }
+    void startUpRunsApplicationOnlyAfterTheCheck()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(bool, ran);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        StandIn standIn(o);
+        TempFolder folder;
+        folder.writeConfig(config(standIn, password, "TovrelDemo"));
+        MessageBoxWatcher watcher;
+        bool called = false;
+        const int result = common::runWithDatabaseCheck(Reader::Player, folder.folder(),
+                                                        [&](TDM_Form &dm) {
+                                                            called = true;
+                                                            return dm.settings().UserName == "sa" ? 7 : 0;
+                                                        });
+        QCOMPARE(result, status);
+        QCOMPARE(called, ran);
+        // The data module is gone once the start-up ends.
+        QVERIFY(!QSqlDatabase::contains(TDM_Form::Master_Con));
+    }
+};
+
+QTEST_MAIN(TestStartUpCheck)
+#include "tst_startupcheck.moc"

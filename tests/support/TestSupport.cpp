@@ -1,0 +1,158 @@
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QThread>
+
+namespace testsupport {
+
+TempFolder::TempFolder() = default;
+
+QString TempFolder::folder() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString TempFolder::filePath(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+void TempFolder::writeConfig(const QString &text, bool utf8) const
+{
+    QFile file(filePath(QStringLiteral("config.ini")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    QStringEncoder gb("GB18030");
+    file.write(utf8 ? text.toUtf8() : QByteArray(gb.encode(text)));
+}
+
+QByteArray TempFolder::readFile(const QString &name) const
+{
+    QFile file(filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+InstalledTree::InstalledTree()
+{
+    const QString stage = QStringLiteral(VERADANE_STAGE_DIR);
+    if (!isValid() || !QFileInfo(stage).isDir())
+        return;
+    QDirIterator it(stage, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const QDir from(stage);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = filePath(from.relativeFilePath(source));
+        if (info.isDir()) {
+            QDir().mkpath(target);
+        } else if (!QFile::copy(source, target)) {
+            return;
+        } else {
+            QFile::setPermissions(target, info.permissions());
+        }
+    }
+    m_copied = true;
+}
+
+StandIn::StandIn() : StandIn(Options{}) {}
+
+StandIn::StandIn(const Options &options)
+{
+    start(options);
+}
+
+StandIn::~StandIn()
+{
+    if (m_process) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000))
+            m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+void StandIn::start(const Options &options)
+{
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--mode"),
+                     options.mode, QStringLiteral("--lifetime"),
+                     QString::number(options.lifetimeSeconds), QStringLiteral("--log"),
+                     m_dir.filePath(QStringLiteral("standin.log"))};
+    for (const QString &login : options.logins)
+        args << QStringLiteral("--login") << login;
+    for (const QString &db : options.databases)
+        args << QStringLiteral("--database") << db;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QStringLiteral(VERADANE_TDS_STANDIN), args);
+    if (!m_process->waitForStarted(5000))
+        return;
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !out.contains('\n')) {
+        m_process->waitForReadyRead(100);
+        out += m_process->readAllStandardOutput();
+    }
+    const QList<QByteArray> words = out.left(out.indexOf('\n')).split(' ');
+    if (words.size() == 2 && words.at(0) == "listening")
+        m_port = words.at(1).toInt();
+}
+
+QString StandIn::serverName() const
+{
+    return QStringLiteral("127.0.0.1,%1").arg(m_port);
+}
+
+QStringList StandIn::logLines() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("standin.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+MessageBoxWatcher::MessageBoxWatcher(QObject *parent) : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::poll);
+    m_timer.start(20);
+}
+
+void MessageBoxWatcher::poll()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    Seen s{box->windowTitle(), box->text(), box->icon(), {}};
+    for (QAbstractButton *button : box->buttons())
+        s.buttons << button->text();
+    seen.append(s);
+    box->accept();
+}
+
+int runProgram(const QString &program, const QStringList &arguments, int timeoutMs,
+               QByteArray *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return -1;
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (output)
+        *output = process.readAll();
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(2000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace testsupport

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace testsupport {
+
+// A temporary folder standing for the programs' installation folder.
+class TempFolder
+{
+public:
+    TempFolder();
+    bool isValid() const { return m_dir.isValid(); }
+    // The folder with its trailing separator, as the programs build it.
+    QString folder() const;
+    QString filePath(const QString &name) const;
+    // Writes config.ini with the text in code page 936 (GB18030) or UTF-8.
+    void writeConfig(const QString &text, bool utf8 = false) const;
+    QByteArray readFile(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Copies the installed tree (built by the stage_install test) into a new
+// temporary folder, so a program can run with its own config.ini.
+class InstalledTree : public TempFolder
+{
+public:
+    InstalledTree();
+    bool copied() const { return m_copied; }
+    QString program(const QString &name) const { return filePath(name); }
+
+private:
+    bool m_copied = false;
+};
+
+// The TDS login stand-in, started on a free loopback port.
+class StandIn
+{
+public:
+    struct Options
+    {
+        QStringList logins{QStringLiteral("sa:secret")};
+        QStringList databases{QStringLiteral("TovrelDemo"), QStringLiteral("CarInsuranceAdjustment")};
+        QString mode = QStringLiteral("normal");
+        int lifetimeSeconds = 300;
+    };
+
+    StandIn();
+    explicit StandIn(const Options &options);
+    ~StandIn();
+
+    bool isRunning() const { return m_port > 0; }
+    int port() const { return m_port; }
+    // "127.0.0.1,PORT": the ServerName that reaches it.
+    QString serverName() const;
+    // The log lines written so far ("login user=... database=... result=...").
+    QStringList logLines() const;
+
+private:
+    void start(const Options &options);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+};
+
+// Watches for modal message boxes; records each one and accepts it.
+class MessageBoxWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+    };
+
+    explicit MessageBoxWatcher(QObject *parent = nullptr);
+    QList<Seen> seen;
+
+private:
+    void poll();
+    QTimer m_timer;
+};
+
+// Runs a program to its end (killing it after timeoutMs) and returns its exit code,
+// or -1 when it crashed or timed out. Output goes to the test's own output.
+int runProgram(const QString &program, const QStringList &arguments, int timeoutMs,
+               QByteArray *output = nullptr);
+
+} // namespace testsupport
