@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs the programs into a demo folder and starts one of them on demo data.
+# ./run demo [player|shell|setup]: installs the programs into a demo folder and
+# starts one of them on demo data (tools/demo-NAME.sh does the program's part).
 set -euo pipefail
 build=$1
 dest=$2
 what=${3:-player}
-echo "There is nothing to run yet: the programs arrive with the next issues." >&2
-exit 0
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+script="$here/demo-$what.sh"
+if [ ! -x "$script" ]; then
+    echo "There is nothing to run for '$what' yet." >&2
+    exit 0
+fi
+cmake --install "$build" --prefix "$dest" >/dev/null
+exec "$script" "$build" "$dest"
