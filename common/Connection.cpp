@@ -56,18 +56,15 @@ QString freeTdsConnectionString(const ConnectionTarget &target, const Connection
                                 QString *reason)
 {
     const ServerAddress address = mapServer(target.server);
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("Server"), address.host}};
+    QList<QPair<QString, QString>> values{{QStringLiteral("Server"), address.host}};
     if (!address.port.isEmpty())
-        pairs.append({QStringLiteral("Port"), address.port});
-    pairs.append({QStringLiteral("Database"), target.catalog});
-    pairs.append({QStringLiteral("UID"), target.user});
-    pairs.append({QStringLiteral("PWD"), target.password});
-    pairs.append({QStringLiteral("TDS_Version"), QStringLiteral("7.4")});
-    pairs.append({QStringLiteral("ClientCharset"), QStringLiteral("UTF-8")});
-    pairs.append(options.extra);
+        values.append({QStringLiteral("Port"), address.port});
+    values.append({QStringLiteral("Database"), target.catalog});
+    values.append({QStringLiteral("UID"), target.user});
+    values.append({QStringLiteral("PWD"), target.password});
 
     QString out = QStringLiteral("Driver=FreeTDS");
-    for (const auto &[key, value] : pairs) {
+    for (const auto &[key, value] : values) {
         const QString bad = unpassable(value);
         if (!bad.isEmpty()) {
             if (reason) {
@@ -80,6 +77,10 @@ QString freeTdsConnectionString(const ConnectionTarget &target, const Connection
         }
         out += QLatin1Char(';') + key + QStringLiteral("={") + value + QLatin1Char('}');
     }
+    // Fixed settings of ours: FreeTDS refuses braces around these.
+    out += QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    for (const auto &[key, value] : options.extra)
+        out += QLatin1Char(';') + key + QLatin1Char('=') + value;
     return out;
 }
 

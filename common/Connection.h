@@ -23,12 +23,12 @@ struct ConnectionTarget
 struct ConnectionOptions
 {
     int loginTimeoutSeconds = 15;
-    // Further driver keywords, each value brace-quoted like the others.
+    // Further fixed driver settings of ours, such as PacketSize; never user input.
     QList<QPair<QString, QString>> extra;
 };
 
-// A FreeTDS ODBC connection string with every value brace-quoted, so a value
-// holding ';', '=', '{' or '}' cannot add keywords. Returns an empty string and
+// A FreeTDS ODBC connection string with every configured value brace-quoted, so a
+// value holding ';', '=', '{' or '}' cannot add keywords. Returns an empty string and
 // sets reason when a value cannot be passed safely at all.
 QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
                                 QString *reason = nullptr);

@@ -43,8 +43,8 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
-        const QString tail = QStringLiteral(";Database={db};UID={sa};PWD={%1};TDS_Version={7.4};"
-                                            "ClientCharset={UTF-8}");
+        const QString tail = QStringLiteral(";Database={db};UID={sa};PWD={%1};TDS_Version=7.4;"
+                                            "ClientCharset=UTF-8");
         QTest::newRow("dot") << "." << "p" << "Driver=FreeTDS;Server={127.0.0.1}" + tail.arg("p");
         QTest::newRow("(local)") << "(LOCAL)" << "p" << "Driver=FreeTDS;Server={127.0.0.1}" + tail.arg("p");
         QTest::newRow("host,port") << "db.school,1455" << "p"

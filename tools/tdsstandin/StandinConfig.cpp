@@ -1,0 +1,121 @@
+#include "StandinConfig.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+QString StandinConfig::findDatabase(const QString &requested) const
+{
+    const QString name = requested.isEmpty() ? QStringLiteral("master") : requested;
+    if (name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("master");
+    for (const QString &db : databases) {
+        if (db.compare(name, Qt::CaseInsensitive) == 0)
+            return db;
+    }
+    return QString();
+}
+
+bool StandinConfig::checkLogin(const QString &user, const QString &password) const
+{
+    for (const StandinAccount &account : accounts) {
+        if (account.user.compare(user, Qt::CaseInsensitive) == 0 && account.password == password)
+            return true;
+    }
+    return false;
+}
+
+static void printError(const QString &message)
+{
+    std::fprintf(stderr, "tds_standin: %s\n", qPrintable(message));
+}
+
+ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig &config)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "TEST TOOL ONLY - this is not a database and stores nothing.\n"
+        "A stand-in that speaks just enough TDS 7.4 for FreeTDS (tsql, ODBC, QODBC)\n"
+        "to log in: it checks the user, password and database name, answers every\n"
+        "SQL batch or RPC with an empty DONE, and exits after --lifetime seconds.\n"
+        "It listens on 127.0.0.1 only and prints 'listening PORT' once ready.\n"
+        "Log lines: 'login user=NAME database=DB result=ok|18456|4060', then 'batch' per\n"
+        "SQL batch and 'rpc' per RPC.\n"
+        "Passwords are never written anywhere.");
+    parser.addHelpOption();
+    const QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (0 = pick a free one).", "N",
+                                        "0");
+    const QCommandLineOption portFileOption("port-file", "Also write the port to FILE.", "FILE");
+    const QCommandLineOption loginOption(
+        "login", "Accepted account; repeatable. Split at the first ':'.", "USER:PASSWORD");
+    const QCommandLineOption databaseOption(
+        "database", "Existing database besides master; repeatable.", "NAME");
+    const QCommandLineOption modeOption("mode", "normal, hang, close-after-prelogin or garbage.",
+                                        "MODE", "normal");
+    const QCommandLineOption lifetimeOption("lifetime", "Exit by itself after SECONDS.", "SECONDS",
+                                            "600");
+    const QCommandLineOption logOption("log", "Append log lines to FILE instead of stdout.",
+                                       "FILE");
+    parser.addOptions({portOption, portFileOption, loginOption, databaseOption, modeOption,
+                       lifetimeOption, logOption});
+
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        return ParseResult::ExitError;
+    }
+    if (parser.isSet("help")) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return ParseResult::ExitOk;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printError("unexpected argument: " + parser.positionalArguments().first());
+        return ParseResult::ExitError;
+    }
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        printError("--port must be a number from 0 to 65535");
+        return ParseResult::ExitError;
+    }
+    config.port = quint16(port);
+
+    config.lifetimeSeconds = parser.value(lifetimeOption).toInt(&ok);
+    if (!ok || config.lifetimeSeconds <= 0 || config.lifetimeSeconds > 24 * 3600) {
+        printError("--lifetime must be a number of seconds from 1 to 86400");
+        return ParseResult::ExitError;
+    }
+
+    const QString mode = parser.value(modeOption);
+    if (mode == "normal")
+        config.mode = FaultMode::Normal;
+    else if (mode == "hang")
+        config.mode = FaultMode::Hang;
+    else if (mode == "close-after-prelogin")
+        config.mode = FaultMode::CloseAfterPrelogin;
+    else if (mode == "garbage")
+        config.mode = FaultMode::Garbage;
+    else {
+        printError("unknown --mode: " + mode);
+        return ParseResult::ExitError;
+    }
+
+    for (const QString &login : parser.values(loginOption)) {
+        const qsizetype colon = login.indexOf(QLatin1Char(':'));
+        // The value itself is not echoed: it holds a password.
+        if (colon <= 0) {
+            printError("--login needs USER:PASSWORD with a non-empty user");
+            return ParseResult::ExitError;
+        }
+        config.accounts.append({login.left(colon), login.mid(colon + 1)});
+    }
+    for (const QString &db : parser.values(databaseOption)) {
+        if (db.isEmpty()) {
+            printError("--database needs a non-empty name");
+            return ParseResult::ExitError;
+        }
+        config.databases.append(db);
+    }
+    config.portFile = parser.value(portFileOption);
+    config.logFile = parser.value(logOption);
+    return ParseResult::Ok;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage };
+
+struct StandinAccount
+{
+    QString user;
+    QString password;
+};
+
+struct StandinConfig
+{
+    quint16 port = 0;
+    QString portFile;
+    QList<StandinAccount> accounts;
+    QStringList databases;
+    FaultMode mode = FaultMode::Normal;
+    int lifetimeSeconds = 600;
+    QString logFile;
+
+    // Returns the canonical spelling of a known database, or an empty string.
+    QString findDatabase(const QString &requested) const;
+    bool checkLogin(const QString &user, const QString &password) const;
+};
+
+enum class ParseResult { Ok, ExitOk, ExitError };
+
+// Fills config from the command line; prints help or errors itself.
+ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig &config);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EventLog.h"
+#include "StandinConfig.h"
+
+#include <QObject>
+#include <QTcpServer>
+
+class StandinServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StandinServer(const StandinConfig &config, QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1, announces the port and arms the lifetime timer.
+    bool start();
+
+private:
+    void onNewConnection();
+    bool writePortFile(quint16 port) const;
+
+    StandinConfig m_config;
+    EventLog m_log;
+    QTcpServer m_server;
+    quint16 m_nextSpid = 51;
+};

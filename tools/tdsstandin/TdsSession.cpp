@@ -1,0 +1,178 @@
+#include "TdsSession.h"
+
+#include "EventLog.h"
+#include "Login7Request.h"
+#include "TdsWriter.h"
+
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace {
+constexpr quint8 LanguageChange = 2, DatabaseChange = 1, PacketSizeChange = 4;
+
+quint32 negotiatedVersion(quint32 clientVersion)
+{
+    // Tokens are written in the 7.2+ layout, so never agree to less than 7.2.
+    return qBound<quint32>(0x72090002, clientVersion, Tds::Version74);
+}
+} // namespace
+
+TdsSession::TdsSession(QTcpSocket *socket, const StandinConfig &config, EventLog &log, quint16 spid,
+                       QObject *parent)
+    : QObject(parent), m_socket(socket), m_config(config), m_log(log), m_spid(spid)
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TdsSession::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}
+
+void TdsSession::onReadyRead()
+{
+    m_buffer.append(m_socket->readAll());
+    if (m_state == State::Closing || m_config.mode == FaultMode::Hang) {
+        m_buffer.clear();
+        return;
+    }
+    if (m_config.mode == FaultMode::Garbage) {
+        sendGarbage();
+        return;
+    }
+    while (m_state != State::Closing && m_buffer.size() >= 8) {
+        const quint8 type = quint8(m_buffer[0]);
+        const quint8 status = quint8(m_buffer[1]);
+        const int length = qFromBigEndian<quint16>(m_buffer.constData() + 2);
+        if (length < 8) {
+            closeConnection();
+            return;
+        }
+        if (m_buffer.size() < length)
+            return;
+        m_message.append(m_buffer.constData() + 8, length - 8);
+        m_buffer.remove(0, length);
+        if (status & 0x01) {
+            const QByteArray message = m_message;
+            m_message.clear();
+            handleMessage(type, message);
+        }
+    }
+}
+
+void TdsSession::handleMessage(quint8 type, const QByteArray &message)
+{
+    if (m_state == State::AwaitingLogin) {
+        if (type == Tds::PreLogin) {
+            TdsWriter writer;
+            writer.preloginResponse();
+            send(writer.data());
+            if (m_config.mode == FaultMode::CloseAfterPrelogin)
+                closeConnection();
+            return;
+        }
+        if (type == Tds::Login7 && m_config.mode == FaultMode::Normal) {
+            if (const auto request = Login7Request::parse(message)) {
+                handleLogin(*request);
+                return;
+            }
+        }
+        closeConnection();
+        return;
+    }
+
+    TdsWriter writer;
+    switch (type) {
+    case Tds::SqlBatch:
+        m_log.write(QStringLiteral("batch"));
+        writer.done(Tds::DoneFinal);
+        break;
+    case Tds::Rpc:
+        m_log.write(QStringLiteral("rpc"));
+        writer.done(Tds::DoneFinal, 0xFE); // DONEPROC, as a server ends a procedure call
+        break;
+    case Tds::TransactionManager:
+        writer.done(Tds::DoneFinal);
+        break;
+    case Tds::Attention:
+        writer.done(Tds::DoneAttention);
+        break;
+    default:
+        closeConnection();
+        return;
+    }
+    send(writer.data());
+}
+
+void TdsSession::handleLogin(const Login7Request &request)
+{
+    TdsWriter writer;
+    const QString loginFailed = QStringLiteral("Login failed for user '%1'.").arg(request.userName);
+    const QString logPrefix =
+        QStringLiteral("login user=%1 database=%2 result=").arg(request.userName, request.database);
+
+    if (!m_config.checkLogin(request.userName, request.password)) {
+        m_log.write(logPrefix + QStringLiteral("18456"));
+        writer.error(18456, 1, 14, loginFailed);
+        writer.done(Tds::DoneError);
+        send(writer.data());
+        closeConnection();
+        return;
+    }
+
+    const QString database = m_config.findDatabase(request.database);
+    if (database.isEmpty()) {
+        m_log.write(logPrefix + QStringLiteral("4060"));
+        writer.error(4060, 1, 11,
+                     QStringLiteral("Cannot open database \"%1\" requested by the login. "
+                                    "The login failed.")
+                         .arg(request.database));
+        writer.error(18456, 1, 14, loginFailed);
+        writer.done(Tds::DoneError);
+        send(writer.data());
+        closeConnection();
+        return;
+    }
+
+    m_log.write(logPrefix + QStringLiteral("ok"));
+    // Use the client's packet size if it is sane; FreeTDS sizes its buffers from our answer.
+    if (request.packetSize >= 512 && request.packetSize <= 32767)
+        m_packetSize = int(request.packetSize);
+    const QString packetSize = QString::number(m_packetSize);
+
+    // Same order a SQL Server uses for a successful login.
+    writer.envChangeString(DatabaseChange, database, QStringLiteral("master"));
+    writer.info(5701, 2, QStringLiteral("Changed database context to '%1'.").arg(database));
+    writer.envChangeCollation();
+    writer.envChangeString(LanguageChange, QStringLiteral("us_english"), QString());
+    writer.info(5703, 1, QStringLiteral("Changed language setting to us_english."));
+    writer.loginAck(negotiatedVersion(request.tdsVersion));
+    writer.envChangeString(PacketSizeChange, packetSize, packetSize);
+    writer.done(Tds::DoneFinal);
+    send(writer.data());
+    m_state = State::LoggedIn;
+}
+
+void TdsSession::send(const QByteArray &payload)
+{
+    m_socket->write(TdsWriter::packetize(Tds::TabularResult, payload, m_packetSize, m_spid));
+}
+
+void TdsSession::sendGarbage()
+{
+    QByteArray junk(64, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(junk.data()),
+                                          junk.size() / 4);
+    // No valid packet type, and a length far beyond what is sent: the client always ends up
+    // with a truncated reply instead of misreading random bytes differently on each run.
+    junk[0] = char(0xAB);
+    junk[2] = char(quint8(junk[2]) | 0x80);
+    m_socket->write(junk);
+    closeConnection();
+}
+
+void TdsSession::closeConnection()
+{
+    m_state = State::Closing;
+    m_buffer.clear();
+    // Pending writes are flushed before the socket closes.
+    m_socket->disconnectFromHost();
+}
