@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+
+namespace player {
+
+class CourseSchemeHandler;
+class FlashBridge;
+class FlashPage;
+
+// The courseware's Flash player: a web view whose page runs Ruffle on one embedded movie.
+// Every file the page sees comes through one scheme handler of ours (CourseSchemeHandler).
+class FlashPlayer : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        bool autoplay = true;
+        // Ruffle's runtime files, trailing separator kept; empty means folder + "ruffle/".
+        QString ruffleFolder;
+        // Bound of callFunction's wait for the movie and for its reply.
+        int callTimeoutMs = 15000;
+    };
+
+    // movie: a Qt resource path such as ":/movies/Menu.swf"; folder: the program's folder
+    // (trailing separator kept), from which lesson files BAK/NN.bak are served.
+    FlashPlayer(const QString &movie, const Settings &settings, const QString &folder,
+                QWidget *parent = nullptr);
+    ~FlashPlayer() override;
+
+    // Before the QApplication exists.
+    static void registerScheme();
+
+    // The movie's first frame has run.
+    bool isMovieReady() const;
+
+    // ExternalInterface request XML in, reply XML out. Waits in a nested event loop for the
+    // movie to be ready and for the reply, at most Settings::callTimeoutMs; an empty string
+    // when the request is malformed, names no registered callback or times out.
+    QString callFunction(const QString &request);
+
+    void gotoFrame(const QString &target, int frame);
+
+    // After the host window's size changed.
+    void recreate();
+
+    // Before the host window is torn down; the player shows nothing afterwards.
+    void release();
+
+signals:
+    void fsCommand(const QString &command, const QString &args);
+    void movieReady();
+
+private:
+    void load();
+    void onBridgeFsCommand(const QString &command, const QString &args);
+    void onBridgeReady();
+
+    QString m_movie;
+    Settings m_settings;
+    QString m_folder;
+    QWebEngineProfile *m_profile = nullptr;
+    CourseSchemeHandler *m_handler = nullptr;
+    FlashBridge *m_bridge = nullptr;
+    QPointer<FlashPage> m_page;
+    bool m_ready = false;
+    bool m_released = false;
+};
+
+} // namespace player
