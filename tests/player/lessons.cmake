@@ -1,0 +1,9 @@
+# The lessons' tests: the file format, the packer, the dispatch, the lesson window.
+veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp LIBRARIES lessonfile)
+
+veradane_add_test(tst_lessonpack SOURCES tst_lessonpack.cpp LIBRARIES lessonfile)
+add_dependencies(tst_lessonpack lessonpack course)
+target_compile_definitions(tst_lessonpack PRIVATE
+    LESSONPACK="$<TARGET_FILE:lessonpack>"
+    COURSE_DIR="${VERADANE_COURSE_DIR}"
+    LESSON12_SWF="${VERADANE_COURSE_SWF_DIR}/Lesson12.swf")

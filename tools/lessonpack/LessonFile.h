@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace lessons {
+
+// The leading bytes of a lesson file that are stored shifted by their position.
+constexpr int kLessonPrefixLength = VERADANE_LESSON_PREFIX_LENGTH;
+
+// Movie bytes to lesson-file bytes: byte i of the first min(size, prefixLength)
+// is stored as (byte + i) mod 256, the rest unchanged.
+QByteArray shiftLesson(QByteArray movie, int prefixLength = kLessonPrefixLength);
+// Lesson-file bytes back to movie bytes; the exact inverse of shiftLesson.
+QByteArray unshiftLesson(QByteArray stored, int prefixLength = kLessonPrefixLength);
+
+struct MovieCheck
+{
+    bool ok = false;
+    QString signature; // "FWS", "CWS" or "ZWS" when recognised
+    int version = 0;
+    quint32 declaredLength = 0; // the uncompressed length the header declares
+    QString problem;            // why it is not a movie, when !ok
+};
+
+// Whether the bytes form a whole Flash movie: a known signature, a sane version,
+// and a body that matches the length its header declares.
+MovieCheck checkMovie(const QByteArray &movie);
+
+} // namespace lessons
