@@ -1,0 +1,40 @@
+#include "Example.h"
+
+#include "JpegImage.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace setup {
+
+TExample_Form::TExample_Form(const QString &picturePath, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Example_Form"));
+    setWindowTitle(QStringLiteral("图例"));
+    setSizeGripEnabled(false);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    // Ignored, so the picture's own size does not hold the window at 1010 x 731.
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    const QImage picture = JpegImage::load(picturePath);
+    if (!picture.isNull())
+        Image1->setPixmap(QPixmap::fromImage(picture));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Image1);
+
+    setWindowState(Qt::WindowMaximized);
+}
+
+QString TExample_Form::legendPath()
+{
+    return QStringLiteral(":/setup/legend.jpg");
+}
+
+} // namespace setup

@@ -1,0 +1,218 @@
+#include "MainForm.h"
+
+#include "ConnectionTest.h"
+#include "Example.h"
+#include "MachineStore.h"
+#include "ui_MainForm.h"
+
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/ServerSettings.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+namespace setup {
+
+namespace {
+
+const QString kRegistryKey = QStringLiteral("SoftWare\\morvat\\Setup");
+
+// Leading and trailing blanks and control characters go, as the readers expect clean values.
+QString trimEntry(const QString &text)
+{
+    auto removable = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && removable(text.at(begin)))
+        ++begin;
+    while (end > begin && removable(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::TMain_Form>()), FAppPath(appPath),
+      FConfigFile(common::configFilePath(appPath)),
+      m_connectionName(QStringLiteral("ADOConnection1-%1").arg(quintptr(this)))
+{
+    ui->setupUi(this);
+    QFont face = font();
+    face.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Serif CJK SC")});
+    setFont(face);
+    setFixedSize(320, 240);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // Key preview: the dialog sees Enter and Esc before any of its controls.
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    connect(ui->BtnOK, &QPushButton::clicked, this, &TMain_Form::BtnOKClick);
+    connect(ui->BtnCancel, &QPushButton::clicked, this, &TMain_Form::BtnCancelClick);
+    connect(ui->BtnTest, &QPushButton::clicked, this, &TMain_Form::BtnTestClick);
+    connect(ui->Label8, &LinkLabel::clicked, this, &TMain_Form::Label8Click);
+    connect(ui->Label9, &LinkLabel::clicked, this, &TMain_Form::Label9Click);
+}
+
+TMain_Form::~TMain_Form()
+{
+    ConnectionTest::release(m_connectionName);
+}
+
+void TMain_Form::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMain_Form::FormShow()
+{
+    const common::ServerSettings s =
+        common::readServerSettings(common::IniFile(FConfigFile), common::Reader::Setup);
+    ui->EdtServerName->setText(s.ServerName);
+    ui->EdtUserName->setText(s.UserName);
+    ui->EdtUserPassword->setText(s.UserPassword);
+    ui->Lp_Edit->setText(s.DataBase);
+    ui->Insurance_Edt->setText(s.InsuranceIP);
+    FComID = s.ComID;
+    // Show every entry from its start, as a long database name would otherwise scroll.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
+    ui->EdtServerName->setFocus();
+}
+
+bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        return FormKeyPress(static_cast<QKeyEvent *>(event)->key());
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TMain_Form::FormKeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        focusNextChild();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        ui->BtnCancel->click();
+        return true;
+    }
+    return false;
+}
+
+bool TMain_Form::takeEntries()
+{
+    FServerName = trimEntry(ui->EdtServerName->text());
+    FUserName = trimEntry(ui->EdtUserName->text());
+    FUserPassword = trimEntry(ui->EdtUserPassword->text());
+    if (FServerName.isEmpty() || FServerName == QLatin1String(".")) {
+        common::showMessage(QStringLiteral("请输入数据库服务器名"), QMessageBox::NoIcon, this);
+        ui->EdtServerName->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TMain_Form::BtnOKClick()
+{
+    if (!takeEntries())
+        return;
+    if (FUserName.isEmpty()) {
+        common::showMessage(QStringLiteral("请输入数据库用户名"), QMessageBox::NoIcon, this);
+        ui->EdtUserName->setFocus();
+        return;
+    }
+    const QString insuranceIP = trimEntry(ui->Insurance_Edt->text());
+    if (insuranceIP.isEmpty()) {
+        common::showMessage(QStringLiteral("请输入服务器IP"), QMessageBox::NoIcon, this);
+        ui->Insurance_Edt->setFocus();
+        return;
+    }
+
+    QString error;
+    common::IniFile config(FConfigFile);
+    if (!common::writeSetupSettings(config, FServerName, FUserName, FUserPassword,
+                                    trimEntry(ui->Lp_Edit->text()), insuranceIP, &error)) {
+        showWriteError(error);
+        return;
+    }
+
+    MachineStore store;
+    if (store.openKey()) {
+        const std::pair<QString, const QString &> values[] = {
+            {QStringLiteral("HostName"), FServerName},
+            {QStringLiteral("UserName"), FUserName},
+            {QStringLiteral("Password"), FUserPassword},
+        };
+        for (const auto &[name, value] : values) {
+            if (!store.writeString(kRegistryKey, name, value, &error)) {
+                showWriteError(error);
+                return;
+            }
+        }
+    }
+    accept();
+}
+
+void TMain_Form::showWriteError(const QString &error)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Brennock"),
+                    QStringLiteral("写入失败：%1").arg(error), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TMain_Form::BtnCancelClick()
+{
+    reject();
+}
+
+void TMain_Form::BtnTestClick()
+{
+    if (!takeEntries())
+        return;
+    const QString catalog =
+        ui->CheckBox1->isChecked() ? trimEntry(ui->Lp_Edit->text()) : QStringLiteral("Master");
+    QString providerError;
+    if (!ConnectionTest::run(m_connectionName, {FServerName, FUserName, FUserPassword, catalog},
+                             &providerError)) {
+        common::showMessage(QStringLiteral("不能连接商务数据库,") + providerError
+                                + QStringLiteral("请检查系统配置。"),
+                            QMessageBox::Critical, this);
+        return;
+    }
+    common::showMessage(QStringLiteral("连接成功!"), QMessageBox::NoIcon, this);
+}
+
+void TMain_Form::Label8Click()
+{
+    // Built from parts, so the entry can only ever be a host: no path, user or other port.
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(trimEntry(ui->Insurance_Edt->text()), QUrl::StrictMode);
+    bool isNumber = false;
+    const int port = FComID.toInt(&isNumber);
+    if (!url.isValid() || url.host().isEmpty() || !isNumber || port < 1 || port > 65535)
+        return;
+    url.setPort(port);
+    QDesktopServices::openUrl(url);
+}
+
+void TMain_Form::Label9Click()
+{
+    TExample_Form legend(TExample_Form::legendPath());
+    legend.exec();
+}
+
+} // namespace setup
