@@ -5,6 +5,7 @@ target_sources(playerlib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AC_1.cpp ${CMAKE_CURRENT_LIST_DIR}/AC_1.h
     ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.h
     ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.cpp ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.h)
+target_include_directories(playerlib PUBLIC "${CMAKE_CURRENT_LIST_DIR}")
 target_link_libraries(playerlib PUBLIC lessonfile)
 
 # The loader movie, embedded in the program as :/movies/Load1.swf.

@@ -7,3 +7,5 @@ target_compile_definitions(tst_lessonpack PRIVATE
     LESSONPACK="$<TARGET_FILE:lessonpack>"
     COURSE_DIR="${VERADANE_COURSE_DIR}"
     LESSON12_SWF="${VERADANE_COURSE_SWF_DIR}/Lesson12.swf")
+
+veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES playerlib)

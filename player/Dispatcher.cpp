@@ -1,0 +1,66 @@
+#include "Dispatcher.h"
+
+#include "LessonTable.h"
+
+namespace player {
+
+namespace {
+
+// The menu has one frame on its root timeline, so a "Return" that a lesson left pending
+// asks for frame 0 as well; frame 1 does not exist there.
+constexpr int kMenuStartFrame = 0;
+
+} // namespace
+
+QString LessonRequest(int code, bool trailingBlank)
+{
+    return QStringLiteral("<invoke name=\"mySetText\" returntype=\"xml\"><arguments><string>") +
+           QStringLiteral("BAK\\\\%1.bak").arg(code, 2, 10, QLatin1Char('0')) +
+           (trailingBlank ? QStringLiteral(" ") : QString()) +
+           QStringLiteral("</string></arguments></invoke>");
+}
+
+Dispatcher::Dispatcher(QString &pendingCommand, QString &pendingArgs, CourseActions &actions)
+    : FPendingCommand(pendingCommand), FPendingArgs(pendingArgs), m_actions(actions)
+{
+}
+
+void Dispatcher::flsFSCommand(const QString &command, const QString &args)
+{
+    FPendingCommand.clear();
+    FPendingArgs.clear();
+    dispatch(command, args, false);
+    while (!FPendingCommand.isEmpty()) {
+        const QString pendingCommand = FPendingCommand;
+        const QString pendingArgs = FPendingArgs;
+        FPendingCommand.clear();
+        FPendingArgs.clear();
+        fsChange(pendingCommand, pendingArgs);
+    }
+}
+
+void Dispatcher::fsChange(const QString &command, const QString &args)
+{
+    dispatch(command, args, true);
+}
+
+void Dispatcher::dispatch(const QString &command, const QString &args, bool deferred)
+{
+    if (command == QLatin1String("Group")) {
+        if (const int code = lessons::groupLessonCode(args)) {
+            const bool blank = !(deferred && args == QLatin1String("Group1"));
+            m_actions.ShowLesson(code, LessonRequest(code, blank));
+        }
+    } else if (command == QLatin1String("Class")) {
+        if (const int code = lessons::classLessonCode(args))
+            m_actions.ShowLesson(code, LessonRequest(code));
+    } else if (command == QLatin1String("Return")) {
+        m_actions.gotoMenuFrame(QStringLiteral("_root"), kMenuStartFrame);
+    } else if (command == QLatin1String("Quit")) {
+        m_actions.quitApplication();
+    } else if (command == QLatin1String("MINI")) {
+        m_actions.minimizeApplication();
+    }
+}
+
+} // namespace player

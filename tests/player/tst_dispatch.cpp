@@ -1,0 +1,244 @@
+#include "Dispatcher.h"
+
+#include <QQueue>
+#include <QTest>
+
+using player::Dispatcher;
+using player::LessonRequest;
+
+namespace {
+
+// Records what the dispatch asked for. Each lesson it "shows" leaves the next
+// scripted pair pending, the way a lesson window does when its movie sends a command.
+class FakeActions : public player::CourseActions
+{
+public:
+    FakeActions(QString &pendingCommand, QString &pendingArgs)
+        : m_pendingCommand(pendingCommand), m_pendingArgs(pendingArgs)
+    {
+    }
+
+    void ShowLesson(int code, const QString &request) override
+    {
+        // Nothing is pending while a lesson window is shown.
+        pendingSeenByLessons.append(m_pendingCommand + m_pendingArgs);
+        log.append(QStringLiteral("lesson %1 %2").arg(code).arg(request));
+        if (!script.isEmpty()) {
+            const QPair<QString, QString> left = script.dequeue();
+            m_pendingCommand = left.first;
+            m_pendingArgs = left.second;
+        }
+    }
+    void gotoMenuFrame(const QString &target, int frame) override
+    {
+        log.append(QStringLiteral("goto %1 %2").arg(target).arg(frame));
+    }
+    void quitApplication() override { log.append(QStringLiteral("quit")); }
+    void minimizeApplication() override { log.append(QStringLiteral("minimize")); }
+
+    QQueue<QPair<QString, QString>> script;
+    QStringList log;
+    QStringList pendingSeenByLessons;
+
+private:
+    QString &m_pendingCommand;
+    QString &m_pendingArgs;
+};
+
+QString lesson(int code, bool blank = true)
+{
+    return QStringLiteral("lesson %1 %2").arg(code).arg(LessonRequest(code, blank));
+}
+
+using Pairs = QList<QPair<QString, QString>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pairs)
+
+class TestDispatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lessonRequestText()
+    {
+        QCOMPARE(LessonRequest(11), QStringLiteral("<invoke name=\"mySetText\" returntype=\"xml\">"
+                                                   "<arguments><string>BAK\\\\11.bak "
+                                                   "</string></arguments></invoke>"));
+        QCOMPARE(LessonRequest(46, false),
+                 QStringLiteral("<invoke name=\"mySetText\" returntype=\"xml\">"
+                                "<arguments><string>BAK\\\\46.bak</string></arguments></invoke>"));
+    }
+
+    void direct_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("Group1") << "Group"
+                                << "Group1" << QStringList{lesson(11)};
+        QTest::newRow("Group2") << "Group"
+                                << "Group2" << QStringList{lesson(21)};
+        QTest::newRow("Group3") << "Group"
+                                << "Group3" << QStringList{lesson(31)};
+        QTest::newRow("Group4") << "Group"
+                                << "Group4" << QStringList{lesson(41)};
+        QTest::newRow("Class1_1") << "Class"
+                                  << "Class1_1" << QStringList{lesson(11)};
+        QTest::newRow("Class2_4") << "Class"
+                                  << "Class2_4" << QStringList{lesson(24)};
+        QTest::newRow("Class3_3") << "Class"
+                                  << "Class3_3" << QStringList{lesson(33)};
+        QTest::newRow("Class4_6") << "Class"
+                                  << "Class4_6" << QStringList{lesson(46)};
+        QTest::newRow("Return") << "Return"
+                                << "" << QStringList{"goto _root 0"};
+        QTest::newRow("Return with an argument") << "Return"
+                                                 << "x" << QStringList{"goto _root 0"};
+        QTest::newRow("Quit") << "Quit"
+                              << "" << QStringList{"quit"};
+        QTest::newRow("MINI") << "MINI"
+                              << "anything" << QStringList{"minimize"};
+
+        QTest::newRow("Group beyond Group4") << "Group"
+                                             << "Group5" << QStringList();
+        QTest::newRow("Group0") << "Group"
+                                << "Group0" << QStringList();
+        QTest::newRow("Group with a class argument") << "Group"
+                                                     << "Class1_1" << QStringList();
+        QTest::newRow("Class with a group argument") << "Class"
+                                                     << "Group1" << QStringList();
+        QTest::newRow("Class outside the table") << "Class"
+                                                 << "Class3_4" << QStringList();
+        QTest::newRow("Class1_5") << "Class"
+                                  << "Class1_5" << QStringList();
+        QTest::newRow("argument in another case") << "Group"
+                                                  << "group1" << QStringList();
+        QTest::newRow("argument with a blank") << "Class"
+                                               << "Class1_2 " << QStringList();
+        QTest::newRow("command in another case") << "group"
+                                                 << "Group1" << QStringList();
+        QTest::newRow("QUIT") << "QUIT"
+                              << "" << QStringList();
+        QTest::newRow("Mini") << "Mini"
+                              << "" << QStringList();
+        QTest::newRow("return") << "return"
+                                << "" << QStringList();
+        QTest::newRow("command with a blank") << "Quit "
+                                              << "" << QStringList();
+        QTest::newRow("empty command") << ""
+                                       << "" << QStringList();
+        QTest::newRow("empty command with an argument") << ""
+                                                        << "Group1" << QStringList();
+        QTest::newRow("unknown command") << "Play"
+                                         << "Class1_1" << QStringList();
+    }
+    void direct()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, args);
+        QFETCH(QStringList, expected);
+
+        QString pendingCommand = QStringLiteral("stale");
+        QString pendingArgs = QStringLiteral("stale");
+        FakeActions actions(pendingCommand, pendingArgs);
+        Dispatcher dispatcher(pendingCommand, pendingArgs, actions);
+        dispatcher.flsFSCommand(command, args);
+        QCOMPARE(actions.log, expected);
+        for (const QString &pending : actions.pendingSeenByLessons)
+            QCOMPARE(pending, QString());
+        QCOMPARE(pendingCommand, QString());
+        QCOMPARE(pendingArgs, QString());
+    }
+
+    // What the lessons leave pending when they close, one pair per lesson shown.
+    void pending_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<Pairs>("left");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("11, 12, then back to the menu")
+            << "Group"
+            << "Group1" << Pairs{{"Class", "Class1_2"}, {"Return", ""}}
+            << QStringList{lesson(11), lesson(12), "goto _root 0"};
+        QTest::newRow("a lesson's Group3 opens 31")
+            << "Group"
+            << "Group1" << Pairs{{"Group", "Group3"}, {"", ""}}
+            << QStringList{lesson(11), lesson(31)};
+        QTest::newRow("deferred Group1 has no trailing blank")
+            << "Class"
+            << "Class2_2" << Pairs{{"Group", "Group1"}, {"Group", "Group2"}, {"", ""}}
+            << QStringList{lesson(22), lesson(11, false), lesson(21)};
+        QTest::newRow("a whole group in a chain")
+            << "Group"
+            << "Group3"
+            << Pairs{{"Class", "Class3_2"}, {"Class", "Class3_3"}, {"Group", "Group4"}, {"", ""}}
+            << QStringList{lesson(31), lesson(32), lesson(33), lesson(41)};
+        QTest::newRow("Quit from a lesson")
+            << "Group"
+            << "Group1" << Pairs{{"Quit", ""}} << QStringList{lesson(11), "quit"};
+        QTest::newRow("closed by the user: nothing pending")
+            << "Group"
+            << "Group2" << Pairs{{"", ""}} << QStringList{lesson(21)};
+        QTest::newRow("unknown Class argument closes the lesson and does nothing")
+            << "Group"
+            << "Group1" << Pairs{{"Class", "Class9_9"}} << QStringList{lesson(11)};
+        QTest::newRow("Group beyond Group4 from a lesson")
+            << "Group"
+            << "Group1" << Pairs{{"Group", "Group5"}} << QStringList{lesson(11)};
+        QTest::newRow("command in another case from a lesson")
+            << "Group"
+            << "Group1" << Pairs{{"CLASS", "Class1_2"}} << QStringList{lesson(11)};
+        QTest::newRow("deferred Return asks frame 0 as well")
+            << "Class"
+            << "Class4_6" << Pairs{{"Return", "menu"}} << QStringList{lesson(46), "goto _root 0"};
+        QTest::newRow("deferred MINI minimises")
+            << "Class"
+            << "Class1_1" << Pairs{{"MINI", ""}} << QStringList{lesson(11), "minimize"};
+    }
+    void pending()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, args);
+        QFETCH(Pairs, left);
+        QFETCH(QStringList, expected);
+
+        QString pendingCommand;
+        QString pendingArgs;
+        FakeActions actions(pendingCommand, pendingArgs);
+        for (const auto &pair : left)
+            actions.script.enqueue(pair);
+        Dispatcher dispatcher(pendingCommand, pendingArgs, actions);
+        dispatcher.flsFSCommand(command, args);
+
+        QCOMPARE(actions.log, expected);
+        QVERIFY(actions.script.isEmpty());
+        for (const QString &pending : actions.pendingSeenByLessons)
+            QCOMPARE(pending, QString());
+        QCOMPARE(pendingCommand, QString());
+        QCOMPARE(pendingArgs, QString());
+    }
+
+    void longChainRunsIteratively()
+    {
+        QString pendingCommand;
+        QString pendingArgs;
+        FakeActions actions(pendingCommand, pendingArgs);
+        for (int i = 0; i < 5000; ++i)
+            actions.script.enqueue({QStringLiteral("Class"), QStringLiteral("Class1_2")});
+        actions.script.enqueue({QStringLiteral("Quit"), QString()});
+        Dispatcher dispatcher(pendingCommand, pendingArgs, actions);
+        dispatcher.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        QCOMPARE(actions.log.size(), 5002);
+        QCOMPARE(actions.log.first(), lesson(11));
+        QCOMPARE(actions.log.at(5000), lesson(12));
+        QCOMPARE(actions.log.last(), QStringLiteral("quit"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDispatch)
+#include "tst_dispatch.moc"
