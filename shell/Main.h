@@ -1,0 +1,28 @@
+#pragma once
+
+#include "common/ServerSettings.h"
+
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace shell {
+
+class BrowserMessageFilter;
+
+// The shell's only window: a browser on the insurance web server's application.
+class TMain_Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TMain_Form(const common::ServerSettings &settings, QWidget *parent = nullptr);
+    ~TMain_Form() override;
+
+    QWebEngineView *const WebBrowser1;
+    BrowserMessageFilter *const ApplicationEvents1;
+
+private:
+    void FormCreate(const common::ServerSettings &settings);
+};
+
+} // namespace shell

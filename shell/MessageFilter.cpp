@@ -1,0 +1,66 @@
+#include "MessageFilter.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace shell {
+
+BrowserMessageFilter::BrowserMessageFilter(QWidget *browser, QObject *parent)
+    : QObject(parent), m_browser(browser)
+{
+}
+
+bool BrowserMessageFilter::isForwardedKey(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Delete:
+        // The same keys on the numeric keypad (Num Lock off) keep their usual way.
+        return !(event.modifiers() & Qt::KeypadModifier);
+    default:
+        return false;
+    }
+}
+
+bool BrowserMessageFilter::isInsideBrowser(QObject *target) const
+{
+    if (!m_browser || !target || !target->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(target);
+    return widget == m_browser || m_browser->isAncestorOf(widget);
+}
+
+bool BrowserMessageFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+        if (watched == m_delivering || !isForwardedKey(*static_cast<QKeyEvent *>(event)) ||
+            !isInsideBrowser(watched))
+            return false;
+        m_delivering = watched;
+        watched->event(event);
+        m_delivering = nullptr;
+        // Accepted, so neither the shortcut map nor a parent widget takes the key.
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton &&
+               isInsideBrowser(watched);
+    default:
+        return false;
+    }
+}
+
+} // namespace shell

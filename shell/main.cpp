@@ -1,0 +1,13 @@
+#include "shell/ShellStartUp.h"
+
+#include "common/ServerSettings.h"
+#include "common/StartUp.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    common::applyChromiumSandboxRule();
+    QApplication app(argc, argv);
+    return shell::runShell(app, common::applicationFolder());
+}

@@ -1,0 +1,82 @@
+#include "BrowserTestKit.h"
+
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace browsertest {
+
+QByteArray startPage()
+{
+    return R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>start</title>
+<style>body{margin:0} input{display:block;margin:10px;width:300px} #area{width:600px;height:300px;background:#eee}</style>
+</head><body>
+<form id="form" action="/VX590/submit" method="post">
+<input id="first" name="first" value=""><input id="second" name="second" value="">
+<input id="send" type="submit" value="send">
+</form>
+<div id="area">area</div>
+<script>
+window.counts = {keydown: 0, mousedown: 0, rightmousedown: 0, rightmouseup: 0, contextmenu: 0};
+window.keys = [];
+document.addEventListener('keydown', function (e) { counts.keydown++; keys.push(e.key); }, true);
+document.addEventListener('mousedown', function (e) { counts.mousedown++; if (e.button === 2) counts.rightmousedown++; }, true);
+document.addEventListener('mouseup', function (e) { if (e.button === 2) counts.rightmouseup++; }, true);
+document.addEventListener('contextmenu', function () { counts.contextmenu++; }, true);
+window.pageReady = true;
+</script>
+</body></html>
+)";
+}
+
+common::ServerSettings settingsFor(quint16 port, const QString &productName)
+{
+    common::ServerSettings s;
+    s.InsuranceIP = QStringLiteral("127.0.0.1");
+    s.ComID = QString::number(port);
+    s.ProductName = productName;
+    return s;
+}
+
+QVariant evalJs(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("no answer from the page to: %s", qPrintable(script));
+    return result;
+}
+
+bool waitForPage(QWebEngineView *view, const QString &path)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return view->url().path() == path &&
+                   evalJs(view, QStringLiteral("location.pathname === '%1' && "
+                                               "document.readyState === 'complete'")
+                                    .arg(path))
+                       .toBool();
+        },
+        20000);
+}
+
+QPoint elementCentre(QWebEngineView *view, const QString &id)
+{
+    const QVariantList r =
+        evalJs(view, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                    ".getBoundingClientRect();return [r.left+r.width/2,"
+                                    "r.top+r.height/2];})()")
+                         .arg(id))
+            .toList();
+    if (r.size() != 2)
+        return {};
+    const qreal zoom = view->zoomFactor();
+    return QPoint(qRound(r.at(0).toDouble() * zoom), qRound(r.at(1).toDouble() * zoom));
+}
+
+} // namespace browsertest
