@@ -1,0 +1,125 @@
+#include "CourseSchemeHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QWebEngineUrlRequestJob>
+
+namespace player {
+
+const QByteArray CourseSchemeHandler::scheme = QByteArrayLiteral("course");
+const QString CourseSchemeHandler::host = QStringLiteral("player");
+
+namespace {
+
+const QString bridgeResource = QStringLiteral(":/player/bridge.html");
+const QString fontUrlPath = QStringLiteral("/fonts/cjk");
+
+// A plain file name: no separators, no dot segments, nothing that needs decoding.
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    return plain.match(name).hasMatch() && !name.contains(QLatin1String(".."));
+}
+
+QByteArray mimeTypeOf(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".js")))
+        return QByteArrayLiteral("text/javascript");
+    if (name.endsWith(QLatin1String(".wasm")))
+        return QByteArrayLiteral("application/wasm");
+    if (name.endsWith(QLatin1String(".swf")))
+        return QByteArrayLiteral("application/x-shockwave-flash");
+    return QByteArrayLiteral("application/octet-stream");
+}
+
+} // namespace
+
+CourseSchemeHandler::CourseSchemeHandler(const Files &files, QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent), m_files(files),
+      m_movieName(QFileInfo(files.movieResource).fileName())
+{
+    // The runtime's files are fixed when the player starts; later additions are not served.
+    const QDir ruffle(files.ruffleFolder);
+    const QStringList names =
+        ruffle.entryList({QStringLiteral("*.js"), QStringLiteral("*.wasm")}, QDir::Files);
+    for (const QString &name : names) {
+        if (isPlainName(name))
+            m_ruffleNames.insert(name);
+    }
+}
+
+QUrl CourseSchemeHandler::url(const QString &path)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(scheme));
+    url.setHost(host);
+    url.setPath(path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
+    return url;
+}
+
+QString CourseSchemeHandler::fontPath() const
+{
+    return m_files.fontFile.isEmpty() ? QString() : fontUrlPath;
+}
+
+CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
+{
+    if (!url.isValid() || url.scheme() != QLatin1String(scheme) || url.host() != host ||
+        !url.userInfo().isEmpty() || url.port() != -1 || url.hasFragment())
+        return {};
+    // The raw form: anything percent-encoded is refused, except the lesson request's own
+    // backslashes and trailing blank.
+    const QString path = url.path(QUrl::FullyEncoded);
+
+    if (path == QLatin1String("/") || path == QLatin1String("/bridge.html"))
+        return {bridgeResource, QByteArrayLiteral("text/html; charset=utf-8")};
+    if (url.hasQuery())
+        return {};
+
+    if (path.startsWith(QLatin1String("/ruffle/"))) {
+        const QString name = path.mid(8);
+        if (m_ruffleNames.contains(name))
+            return {m_files.ruffleFolder + name, mimeTypeOf(name)};
+        return {};
+    }
+    if (path == fontUrlPath && !m_files.fontFile.isEmpty())
+        return {m_files.fontFile, QByteArrayLiteral("application/octet-stream")};
+    if (path == QLatin1Char('/') + m_movieName && isPlainName(m_movieName))
+        return {m_files.movieResource, mimeTypeOf(m_movieName)};
+
+    // The loader asks for "BAK\\NN.bak " relative to itself; depending on how the URL was
+    // built the backslashes arrive as slashes or encoded, doubled, with or without the blank.
+    static const QRegularExpression lesson(
+        QStringLiteral("^/BAK(?:/|\\\\|%5[Cc]){1,2}([0-9]{2})\\.bak(?:%20| )?$"));
+    const QRegularExpressionMatch match = lesson.match(path);
+    if (match.hasMatch()) {
+        return {m_files.folder + QStringLiteral("BAK/") + match.captured(1) +
+                    QStringLiteral(".bak"),
+                QByteArrayLiteral("application/octet-stream")};
+    }
+    return {};
+}
+
+void CourseSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    if (job->requestMethod() != QByteArrayLiteral("GET")) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const Target target = resolve(job->requestUrl());
+    if (target.path.isEmpty()) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    auto *file = new QFile(target.path, job);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    job->reply(target.mimeType, file);
+}
+
+} // namespace player

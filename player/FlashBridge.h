@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace player {
+
+// The one object the bridge page sees over the web channel. Kept tiny on purpose.
+class FlashBridge : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void fsCommand(const QString &command, const QString &args)
+    {
+        emit commandReceived(command, args);
+    }
+    Q_INVOKABLE void movieStarted() { emit started(); }
+
+signals:
+    void commandReceived(const QString &command, const QString &args);
+    void started();
+};
+
+} // namespace player

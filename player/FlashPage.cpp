@@ -1,0 +1,44 @@
+#include "FlashPage.h"
+
+#include "CourseSchemeHandler.h"
+
+#include <QLoggingCategory>
+
+namespace player {
+
+Q_LOGGING_CATEGORY(lcFlashPage, "veradane.player.page", QtWarningMsg)
+
+FlashPage::FlashPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+}
+
+bool FlashPage::isBridgePage(const QUrl &url)
+{
+    return url.scheme() == QLatin1String(CourseSchemeHandler::scheme) &&
+           url.host() == CourseSchemeHandler::host &&
+           url.path() == QLatin1String("/bridge.html") && !url.hasFragment();
+}
+
+bool FlashPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    // Movies may ask for other addresses (navigateToURL); the player never leaves its page.
+    return isMainFrame && isBridgePage(url);
+}
+
+QWebEnginePage *FlashPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
+
+void FlashPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                         const QString &message, int lineNumber,
+                                         const QString &sourceID)
+{
+    if (level == ErrorMessageLevel)
+        qCWarning(lcFlashPage).noquote() << sourceID << lineNumber << message;
+    else
+        qCDebug(lcFlashPage).noquote() << sourceID << lineNumber << message;
+}
+
+} // namespace player

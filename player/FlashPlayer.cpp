@@ -1,0 +1,233 @@
+#include "FlashPlayer.h"
+
+#include "CjkFont.h"
+#include "CourseSchemeHandler.h"
+#include "ExternalInterfaceXml.h"
+#include "FlashBridge.h"
+#include "FlashPage.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlScheme>
+
+#include <memory>
+
+namespace player {
+
+namespace {
+
+QWebEngineScript webChannelScript()
+{
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    file.open(QIODevice::ReadOnly);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("qwebchannel"));
+    script.setSourceCode(QString::fromUtf8(file.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    // A one-element array keeps any value (a plain string among them) valid JSON.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const QString &folder,
+                         QWidget *parent)
+    : QWebEngineView(parent), m_movie(movie), m_settings(settings), m_folder(folder)
+{
+    if (m_settings.ruffleFolder.isEmpty())
+        m_settings.ruffleFolder = m_folder + QStringLiteral("ruffle/");
+
+    // Each player has a profile of its own, off the record, whose only scheme handler
+    // knows exactly this player's files.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    m_handler = new CourseSchemeHandler(
+        {m_movie, m_settings.ruffleFolder, findCjkFontFile(), m_folder}, this);
+    m_profile->installUrlSchemeHandler(CourseSchemeHandler::scheme, m_handler);
+    m_profile->scripts()->insert(webChannelScript());
+
+    m_bridge = new FlashBridge(this);
+    // Queued, so that a handler may open a modal window: the web channel's call into us
+    // must return before anything runs a nested event loop.
+    connect(m_bridge, &FlashBridge::commandReceived, this, &FlashPlayer::onBridgeFsCommand,
+            Qt::QueuedConnection);
+    connect(m_bridge, &FlashBridge::started, this, &FlashPlayer::onBridgeReady,
+            Qt::QueuedConnection);
+
+    setContextMenuPolicy(Qt::NoContextMenu); // Ruffle shows its own menu
+    load();
+}
+
+FlashPlayer::~FlashPlayer()
+{
+    release();
+}
+
+void FlashPlayer::registerScheme()
+{
+    QWebEngineUrlScheme scheme(CourseSchemeHandler::scheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme |
+                                       QWebEngineUrlScheme::CorsEnabled |
+                                       QWebEngineUrlScheme::ContentSecurityPolicyIgnored;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    flags |= QWebEngineUrlScheme::FetchApiAllowed;
+#endif
+    scheme.setFlags(flags);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void FlashPlayer::load()
+{
+    auto *page = new FlashPage(m_profile, this);
+    QWebEngineSettings *web = page->settings();
+    web->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    web->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    web->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    page->setWebChannel(channel);
+    page->setBackgroundColor(Qt::black);
+    m_page = page;
+    setPage(page);
+
+    QUrl url = CourseSchemeHandler::url(QStringLiteral("/bridge.html"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("movie"), m_handler->movieName());
+    query.addQueryItem(QStringLiteral("autoplay"),
+                       m_settings.autoplay ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString font = m_handler->fontPath();
+    if (!font.isEmpty())
+        query.addQueryItem(QStringLiteral("font"), CourseSchemeHandler::url(font).toString());
+    url.setQuery(query);
+    page->load(url);
+}
+
+bool FlashPlayer::isMovieReady() const
+{
+    return m_ready;
+}
+
+void FlashPlayer::onBridgeReady()
+{
+    if (m_released || m_ready)
+        return;
+    m_ready = true;
+    emit movieReady();
+}
+
+void FlashPlayer::onBridgeFsCommand(const QString &command, const QString &args)
+{
+    if (!m_released)
+        emit fsCommand(command, args);
+}
+
+QString FlashPlayer::callFunction(const QString &request)
+{
+    ExternalInterfaceCall call;
+    if (m_released || !parseExternalInterfaceCall(request, &call))
+        return {};
+
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(m_settings.callTimeoutMs);
+    if (!m_ready) {
+        connect(this, &FlashPlayer::movieReady, &loop, &QEventLoop::quit);
+        loop.exec();
+        disconnect(this, &FlashPlayer::movieReady, &loop, &QEventLoop::quit);
+        if (!m_ready || !m_page)
+            return {};
+    }
+
+    // The answer may come after we gave up waiting; it then lands in a result nobody reads.
+    struct Result
+    {
+        bool done = false;
+        QVariant value;
+    };
+    auto result = std::make_shared<Result>();
+    QPointer<QEventLoop> waiting(&loop);
+    const QString script = QStringLiteral("window.veradane.call(%1, %2)")
+                               .arg(jsonText(call.name), jsonText(call.arguments));
+    m_page->runJavaScript(script, [result, waiting](const QVariant &value) {
+        result->done = true;
+        result->value = value;
+        if (waiting)
+            waiting->quit();
+    });
+    connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!result->done && timeout.isActive())
+        loop.exec();
+    if (!result->done || result->value.userType() != QMetaType::QString)
+        return {};
+
+    const QJsonObject reply =
+        QJsonDocument::fromJson(result->value.toString().toUtf8()).object();
+    return externalInterfaceReply(reply.value(QLatin1String("v")),
+                                  !reply.contains(QLatin1String("v")));
+}
+
+void FlashPlayer::gotoFrame(const QString &target, int frame)
+{
+    // Ruffle cannot move a timeline from the host. The one request the courseware makes of
+    // frame 0 of "_root" is a restart of the movie, and that is done by loading it again.
+    // Every other target or frame is left alone: the movie stays where it is.
+    if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
+        return;
+    m_ready = false;
+    m_page->runJavaScript(QStringLiteral("window.veradane.restart()"));
+}
+
+void FlashPlayer::recreate()
+{
+    // Ruffle keeps its state across a resize; laying its element out again for the new size
+    // is what re-creating the player window comes to. The movie keeps its place.
+    if (!m_released && m_page)
+        m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.relayout()"));
+}
+
+void FlashPlayer::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_ready = false;
+    // The page goes before its profile.
+    if (m_page) {
+        FlashPage *page = m_page;
+        setPage(nullptr);
+        delete page;
+    }
+    if (m_profile) {
+        m_profile->removeAllUrlSchemeHandlers();
+        delete m_profile;
+        m_profile = nullptr;
+    }
+}
+
+} // namespace player

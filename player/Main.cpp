@@ -1,0 +1,82 @@
+#include "Main.h"
+
+#include "ApplicationEvents.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QVBoxLayout>
+
+namespace player {
+
+const QString TMain_Form::menuMovie = QStringLiteral(":/movies/Menu.swf");
+
+TMain_Form::TMain_Form(const QString &folder, const QString &movie,
+                       const FlashPlayer::Settings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Main_Form"));
+    setWindowIcon(QIcon(QStringLiteral(":/player/icon.png")));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    fls = new FlashPlayer(movie, settings, folder, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(fls);
+    setFocusProxy(fls);
+    connect(fls, &FlashPlayer::fsCommand, this, &TMain_Form::flsFSCommand);
+
+    ApplicationEvents1 = new ApplicationEvents(this);
+    connect(ApplicationEvents1, &ApplicationEvents::restore, this,
+            &TMain_Form::ApplicationEvents1Restore);
+}
+
+TMain_Form::~TMain_Form()
+{
+    fls->release();
+}
+
+void TMain_Form::flsFSCommand(const QString &command, const QString &args)
+{
+    Q_UNUSED(args);
+    FPendingCommand.clear();
+    FPendingArgs.clear();
+    if (command == QLatin1String("Quit"))
+        QCoreApplication::exit(0);
+    else if (command == QLatin1String("MINI"))
+        minimizeApplication();
+    // "Group", "Class" and "Return" open lessons and come with the lesson window.
+}
+
+void TMain_Form::minimizeApplication()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    }
+}
+
+void TMain_Form::ApplicationEvents1Restore()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    show();
+    if (FMinimizedLesson) {
+        FMinimizedLesson->setWindowState(
+            (FMinimizedLesson->windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        FMinimizedLesson->show();
+        FMinimizedLesson->raise();
+        FMinimizedLesson->activateWindow();
+    } else {
+        raise();
+        activateWindow();
+    }
+}
+
+void TMain_Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fls->recreate();
+}
+
+} // namespace player
