@@ -1,13 +1,40 @@
 #include "ShellPage.h"
 
+#include "StartAddress.h"
+
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 namespace shell {
 
+namespace {
+class UnbuildableAddressHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+    }
+};
+} // namespace
+
+void registerUrlSchemes()
+{
+    QWebEngineUrlScheme scheme(kUnbuildableScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
 ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
+    if (!profile->urlSchemeHandler(kUnbuildableScheme))
+        profile->installUrlSchemeHandler(kUnbuildableScheme, new UnbuildableAddressHandler(profile));
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) { request.openIn(this); });
     connect(profile, &QWebEngineProfile::downloadRequested, this,

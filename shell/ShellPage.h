@@ -4,8 +4,13 @@
 
 namespace shell {
 
+// Makes the schemes the shell's pages use known to the browser; call before the
+// QApplication is created.
+void registerUrlSchemes();
+
 // The shell's page: what asks for a new window opens in this one, and downloads
-// are saved where Qt saves them by default (the user's download folder).
+// are saved where Qt saves them by default (the user's download folder), and a start
+// address that could not be built fails with the browser's error page.
 class ShellPage : public QWebEnginePage
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "shell/ShellPage.h"
 #include "shell/ShellStartUp.h"
 
 #include "common/ServerSettings.h"
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     common::applyChromiumSandboxRule();
+    shell::registerUrlSchemes();
     QApplication app(argc, argv);
     return shell::runShell(app, common::applicationFolder());
 }

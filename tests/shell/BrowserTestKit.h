@@ -2,6 +2,7 @@
 
 #include "common/ServerSettings.h"
 #include "common/StartUp.h"
+#include "shell/ShellPage.h"
 
 #include <QApplication>
 #include <QTest>
@@ -42,6 +43,7 @@ QPoint elementCentre(QWebEngineView *view, const QString &id);
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         common::applyChromiumSandboxRule();                                                        \
+        shell::registerUrlSchemes();                                                               \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject tc;                                                                             \
