@@ -4,8 +4,14 @@
 
 namespace player {
 
-// The file of the system's Chinese font, found through fontconfig; empty when there is none.
-// Ruffle's own device font has no Chinese glyphs.
-QString findCjkFontFile();
+// The system's Chinese font, found through fontconfig. Ruffle's own device font has no
+// Chinese glyphs; it registers each face of a font file under the face's full name.
+struct CjkFont
+{
+    QString file; // empty when the system has no font that covers Chinese
+    QString fullName;
+};
+
+CjkFont findCjkFont();
 
 } // namespace player

@@ -60,8 +60,10 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
-    m_handler = new CourseSchemeHandler(
-        {m_movie, m_settings.ruffleFolder, findCjkFontFile(), m_folder}, this);
+    const CjkFont font = findCjkFont();
+    m_fontName = font.fullName;
+    m_handler =
+        new CourseSchemeHandler({m_movie, m_settings.ruffleFolder, font.file, m_folder}, this);
     m_profile->installUrlSchemeHandler(CourseSchemeHandler::scheme, m_handler);
     m_profile->scripts()->insert(webChannelScript());
 
@@ -120,8 +122,10 @@ void FlashPlayer::load()
     query.addQueryItem(QStringLiteral("autoplay"),
                        m_settings.autoplay ? QStringLiteral("1") : QStringLiteral("0"));
     const QString font = m_handler->fontPath();
-    if (!font.isEmpty())
+    if (!font.isEmpty()) {
         query.addQueryItem(QStringLiteral("font"), CourseSchemeHandler::url(font).toString());
+        query.addQueryItem(QStringLiteral("fontname"), m_fontName);
+    }
     url.setQuery(query);
     page->load(url);
 }

@@ -64,6 +64,7 @@ private:
     QString m_movie;
     Settings m_settings;
     QString m_folder;
+    QString m_fontName;
     QWebEngineProfile *m_profile = nullptr;
     CourseSchemeHandler *m_handler = nullptr;
     FlashBridge *m_bridge = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace player {
@@ -25,6 +26,14 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     layout->addWidget(fls);
     setFocusProxy(fls);
     connect(fls, &FlashPlayer::fsCommand, this, &TMain_Form::flsFSCommand);
+
+    // Full screen must not depend on a window manager honouring the request: the window
+    // covers the screen by itself and follows a change of its resolution.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    setGeometry(screen->geometry());
+    connect(screen, &QScreen::geometryChanged, this, [this](const QRect &area) {
+        setGeometry(area);
+    });
 
     ApplicationEvents1 = new ApplicationEvents(this);
     connect(ApplicationEvents1, &ApplicationEvents::restore, this,

@@ -13,6 +13,8 @@ class Menu {
 	static function main() {
 		var root = flash.Lib.current;
 		var stage = root.stage;
+		// Haxe's start-up code pins the stage to the top left; the player centres it.
+		stage.align = cast "";
 
 		var banner = new Sprite();
 		banner.graphics.beginFill(0x1F3A5F);
@@ -58,7 +60,7 @@ class Menu {
 
 	static function label(text:String, size:Int, color:Int, x:Float, y:Float, width:Float):TextField {
 		var field = new TextField();
-		var format = new TextFormat("_sans", size, color, true);
+		var format = new TextFormat("_sans", size, color, false);
 		format.align = TextFormatAlign.CENTER;
 		field.defaultTextFormat = format;
 		field.selectable = false;
