@@ -35,8 +35,10 @@ ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePa
 {
     if (!profile->urlSchemeHandler(kUnbuildableScheme))
         profile->installUrlSchemeHandler(kUnbuildableScheme, new UnbuildableAddressHandler(profile));
+    // Handing the new contents to this page (openIn(this)) corrupts it; the address is
+    // what the student needs.
     connect(this, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) { request.openIn(this); });
+            [this](QWebEngineNewWindowRequest &request) { setUrl(request.requestedUrl()); });
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest *download) { download->accept(); });
 }
