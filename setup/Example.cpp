@@ -4,13 +4,14 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace setup {
 
 TExample_Form::TExample_Form(const QString &picturePath, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Example_Form"));
     setWindowTitle(QStringLiteral("图例"));
@@ -29,6 +30,10 @@ TExample_Form::TExample_Form(const QString &picturePath, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Image1);
 
+    // The picture's size decides nothing here, so the normal size is the screen's as well:
+    // where no window manager maximises, the window still covers the screen.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

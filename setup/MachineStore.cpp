@@ -48,8 +48,8 @@ bool MachineStore::openKey()
         return false;
     // The same rule as common::IniFile: no owner write bit means read-only, for root too.
     const QFileInfo existing(m_path);
-    return existing.isFile() && existing.isWritable()
-           && (existing.permissions() & QFileDevice::WriteOwner);
+    return existing.isFile() && existing.isWritable() &&
+           (existing.permissions() & QFileDevice::WriteOwner);
 }
 
 bool MachineStore::writeString(const QString &keyPath, const QString &name, const QString &value,

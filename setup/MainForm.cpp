@@ -93,8 +93,8 @@ void TMain_Form::FormShow()
 
 bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this)
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this)
         return FormKeyPress(static_cast<QKeyEvent *>(event)->key());
     return QDialog::eventFilter(watched, event);
 }
@@ -187,8 +187,8 @@ void TMain_Form::BtnTestClick()
     QString providerError;
     if (!ConnectionTest::run(m_connectionName, {FServerName, FUserName, FUserPassword, catalog},
                              &providerError)) {
-        common::showMessage(QStringLiteral("不能连接商务数据库,") + providerError
-                                + QStringLiteral("请检查系统配置。"),
+        common::showMessage(QStringLiteral("不能连接商务数据库,") + providerError +
+                                QStringLiteral("请检查系统配置。"),
                             QMessageBox::Critical, this);
         return;
     }

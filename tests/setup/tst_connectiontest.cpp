@@ -1,0 +1,127 @@
+#include "MainForm.h"
+
+#include "SetupTestUtil.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTest>
+
+// The 测试 button against the TDS login stand-in over loopback, through FreeTDS.
+class TestConnectionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_store.folder()));
+        QVERIFY(m_standIn.isRunning());
+    }
+
+    void test_data()
+    {
+        QTest::addColumn<QString>("server"); // "*" stands for the stand-in
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("dataBase");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("message"); // a failure: what the provider's text holds
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("logLine");
+        const QString ok = QStringLiteral("连接成功!");
+        const int none = QMessageBox::NoIcon;
+        const int error = QMessageBox::Critical;
+        QTest::newRow("master, entries trimmed")
+            << " * "
+            << " sa\t"
+            << "secret "
+            << "NoSuchDb" << false << ok << none << "login user=sa database=Master result=ok";
+        QTest::newRow("wrong password")
+            << "*"
+            << "sa"
+            << "wrong"
+            << "CarInsuranceAdjustment" << false << "Login failed for user 'sa'." << error
+            << "login user=sa database=Master result=18456";
+        QTest::newRow("ticked: the application database")
+            << "*"
+            << "sa"
+            << "secret"
+            << "CarInsuranceAdjustment" << true << ok << none
+            << "login user=sa database=CarInsuranceAdjustment result=ok";
+        QTest::newRow("ticked: missing database")
+            << "*"
+            << "sa"
+            << "secret"
+            << "NoSuchDb" << true
+            << "Cannot open database \"NoSuchDb\" requested by the login. The login failed."
+            << error << "login user=sa database=NoSuchDb result=4060";
+        // FreeTDS takes an empty login name for a Kerberos login, which fails before any
+        // login reaches the server.
+        QTest::newRow("empty user tried")
+            << "*"
+            << ""
+            << "secret"
+            << "x" << false << "Adaptive Server connection failed" << error << "";
+        QTest::newRow("dot refused") << " . "
+                                     << "sa"
+                                     << "secret"
+                                     << "x" << false << "请输入数据库服务器名" << none << "";
+    }
+    void test()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, dataBase);
+        QFETCH(bool, ticked);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(QString, logLine);
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nDataBase=%1\r\n").arg(dataBase));
+        const QByteArray config = folder.readFile(QStringLiteral("config.ini"));
+        const qsizetype logged = m_standIn.logLines().size();
+        auto dialog = setuptest::showDialog(folder);
+        server.replace(QLatin1Char('*'), m_standIn.serverName());
+        setuptest::control<QLineEdit>(dialog.get(), "EdtServerName")->setText(server);
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->setText(user);
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword")->setText(password);
+        setuptest::control<QCheckBox>(dialog.get(), "CheckBox1")->setChecked(ticked);
+
+        testsupport::MessageBoxWatcher boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnTest")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
+        const QString text = boxes.seen[0].text;
+        if (icon == QMessageBox::Critical) {
+            QVERIFY2(text.startsWith(QStringLiteral("不能连接商务数据库,")) &&
+                         text.endsWith(QStringLiteral("请检查系统配置。")) &&
+                         text.contains(message),
+                     qPrintable(text));
+            QVERIFY(!text.contains(password));
+        } else {
+            QCOMPARE(text, message);
+        }
+        QCOMPARE(int(boxes.seen[0].icon), icon);
+        QCOMPARE(boxes.seen[0].buttons.size(), 1);
+
+        const QStringList lines = m_standIn.logLines().mid(logged);
+        const QStringList logins = lines.filter(QRegularExpression(QStringLiteral("^login ")));
+        QCOMPARE(logins, logLine.isEmpty() ? QStringList() : QStringList{logLine});
+        // Nothing is saved, the dialog stays, and no connection is left open.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), config);
+        QVERIFY(!QFile::exists(m_store.filePath(QStringLiteral("morvat/registry.ini"))));
+        for (const QString &name : QSqlDatabase::connectionNames())
+            QVERIFY(!QSqlDatabase::database(name, false).isOpen());
+    }
+
+private:
+    testsupport::TempFolder m_store;
+    testsupport::StandIn m_standIn;
+};
+
+QTEST_MAIN(TestConnectionTest)
+#include "tst_connectiontest.moc"

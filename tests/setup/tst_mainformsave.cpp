@@ -1,0 +1,256 @@
+#include "MainForm.h"
+
+#include "SetupTestUtil.h"
+
+#include "common/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using common::IniFile;
+
+// Loading the entries, validating them, and saving to config.ini and the machine-wide store.
+class TestMainFormSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_store = std::make_unique<testsupport::TempFolder>();
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_store->folder()) + ":/etc/xdg");
+    }
+
+    void loadsEntries_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QStringList>("shown"); // server, user, password, database, insurance
+        QTest::newRow("no file") << QString()
+                                 << QStringList{".", "sa", "", "CarInsuranceAdjustment",
+                                                "127.0.0.1"};
+        QTest::newRow("values as stored")
+            << "[Server]\r\nServerName= db1 \r\nUserName=u\r\nUserPassword=p w\r\n"
+               "DataBase=理赔库\r\nInsuranceIP=10.0.0.9\r\n"
+            << QStringList{" db1 ", "u", "p w", "理赔库", "10.0.0.9"};
+    }
+    void loadsEntries()
+    {
+        QFETCH(QString, config);
+        QFETCH(QStringList, shown);
+        testsupport::TempFolder folder;
+        if (!config.isNull())
+            folder.writeConfig(config);
+        auto dialog = setuptest::showDialog(folder);
+        const char *edits[] = {"EdtServerName", "EdtUserName", "EdtUserPassword", "Lp_Edit",
+                               "Insurance_Edt"};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(setuptest::control<QLineEdit>(dialog.get(), edits[i])->text(), shown.at(i));
+        QCOMPARE(dialog->focusWidget()->objectName(), QStringLiteral("EdtServerName"));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("config.ini"))) == config.isNull());
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("insurance");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString noServer = QStringLiteral("请输入数据库服务器名");
+        QTest::newRow("empty server") << ""
+                                      << "sa"
+                                      << "1.2.3.4" << noServer << "EdtServerName";
+        QTest::newRow("blank server") << " \t "
+                                      << "sa"
+                                      << "1.2.3.4" << noServer << "EdtServerName";
+        QTest::newRow("dot") << "."
+                             << "sa"
+                             << "1.2.3.4" << noServer << "EdtServerName";
+        QTest::newRow("dot in blanks") << " . \r\n"
+                                       << "sa"
+                                       << "1.2.3.4" << noServer << "EdtServerName";
+        QTest::newRow("blank user") << "db"
+                                    << "  "
+                                    << "1.2.3.4"
+                                    << "请输入数据库用户名"
+                                    << "EdtUserName";
+        QTest::newRow("blank insurance") << "db"
+                                         << "sa"
+                                         << " \t"
+                                         << "请输入服务器IP"
+                                         << "Insurance_Edt";
+    }
+    void validation()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, insurance);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=old\r\n"));
+        const QByteArray before = folder.readFile(QStringLiteral("config.ini"));
+        auto dialog = setuptest::showDialog(folder);
+        setuptest::control<QLineEdit>(dialog.get(), "EdtServerName")->setText(server);
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->setText(user);
+        setuptest::control<QLineEdit>(dialog.get(), "Insurance_Edt")->setText(insurance);
+        setuptest::control<QWidget>(dialog.get(), "BtnCancel")->setFocus();
+
+        testsupport::MessageBoxWatcher boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
+        QCOMPARE(boxes.seen[0].text, message);
+        QCOMPARE(boxes.seen[0].buttons.size(), 1);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->focusWidget()->objectName(), focus);
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+        QVERIFY(!QFile::exists(storePath()));
+    }
+
+    void savesConfig_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("after");
+        const QString tail = QStringLiteral("[Product]\r\nName=车险理赔实训\r\n");
+        QTest::newRow("keys in place, GB18030")
+            << "; 汽车理赔\r\n[Server]\r\nServerName=old\r\nDataBase=理赔库\r\nComID=8099\r\n"
+               "userName=old user\r\n\r\n" +
+                   tail
+            << false
+            << "; 汽车理赔\r\n[Server]\r\nServerName=db.school,1455\r\nDataBase=理赔库\r\n"
+               "ComID=8099\r\nuserName=教师\r\nUserPassword=p w\r\nLPDataBase=理赔库\r\n"
+               "InsuranceIP=10.1.1.1\r\n\r\n" +
+                   tail;
+        QTest::newRow("all five added in order, UTF-8")
+            << "[Server]\nDataBase=理赔库\nComID=9000\n" + QString(tail).replace("\r\n", "\n")
+            << true
+            << "[Server]\nDataBase=理赔库\nComID=9000\nServerName=db.school,1455\n"
+               "UserName=教师\nUserPassword=p w\nLPDataBase=理赔库\nInsuranceIP=10.1.1.1\n" +
+                   QString(tail).replace("\r\n", "\n");
+    }
+    void savesConfig()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, utf8);
+        QFETCH(QString, after);
+        testsupport::TempFolder folder;
+        folder.writeConfig(before, utf8);
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+
+        testsupport::MessageBoxWatcher boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(boxes.seen.isEmpty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QStringEncoder gb("GB18030");
+        const QByteArray expected = utf8 ? after.toUtf8() : QByteArray(gb.encode(after));
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), expected);
+    }
+
+    void savesStore()
+    {
+        testsupport::TempFolder folder;
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(!dialog->isVisible());
+
+        const IniFile store(storePath());
+        const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
+        QCOMPARE(store.readString(key, QStringLiteral("HostName"), "-"),
+                 QStringLiteral("db.school,1455"));
+        QCOMPARE(store.readString(key, QStringLiteral("UserName"), "-"), QStringLiteral("教师"));
+        QCOMPARE(store.readString(key, QStringLiteral("Password"), "-"), QStringLiteral("p w"));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(storePath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        // The file was created by the save: it did not exist before.
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("config.ini"))));
+    }
+
+    void unwritableStoreSkipped_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("folder cannot be made") << "folder";
+        QTest::newRow("read-only store") << "file";
+    }
+    void unwritableStoreSkipped()
+    {
+        QFETCH(QString, blocker);
+        testsupport::TempFolder folder;
+        QByteArray before;
+        if (blocker == QLatin1String("folder")) {
+            // A plain file where the store's folder would go.
+            QFile file(m_store->filePath(QStringLiteral("morvat")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(m_store->filePath(QStringLiteral("morvat"))));
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[SoftWare\\morvat\\Setup]\nHostName=kept\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            before = m_store->readFile(QStringLiteral("morvat/registry.ini"));
+        }
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        testsupport::MessageBoxWatcher boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(boxes.seen.isEmpty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(IniFile(folder.filePath(QStringLiteral("config.ini")))
+                     .readString("Server", "ServerName", "-"),
+                 QStringLiteral("db.school,1455"));
+        QCOMPARE(m_store->readFile(QStringLiteral("morvat/registry.ini")), before);
+    }
+
+    void readOnlyConfigReported()
+    {
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=old\r\n"));
+        const QString path = folder.filePath(QStringLiteral("config.ini"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        const QByteArray before = folder.readFile(QStringLiteral("config.ini"));
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+
+        testsupport::MessageBoxWatcher boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+        QVERIFY2(boxes.seen[0].text.contains(path), qPrintable(boxes.seen[0].text));
+        QVERIFY2(boxes.seen[0].text.contains(QLatin1String("Permission denied")),
+                 qPrintable(boxes.seen[0].text));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+        QVERIFY(!QFile::exists(storePath()));
+    }
+
+private:
+    QString storePath() const { return m_store->filePath(QStringLiteral("morvat/registry.ini")); }
+
+    // Entries with blanks and control characters around them, which saving removes.
+    static void enterEntries(QWidget *dialog)
+    {
+        setuptest::control<QLineEdit>(dialog, "EdtServerName")->setText(" db.school,1455\t");
+        setuptest::control<QLineEdit>(dialog, "EdtUserName")
+            ->setText(QStringLiteral("\u3000教师 "));
+        setuptest::control<QLineEdit>(dialog, "EdtUserPassword")->setText("  p w\x01");
+        setuptest::control<QLineEdit>(dialog, "Insurance_Edt")->setText(" 10.1.1.1 ");
+    }
+
+    std::unique_ptr<testsupport::TempFolder> m_store;
+};
+
+QTEST_MAIN(TestMainFormSave)
+#include "tst_mainformsave.moc"
