@@ -150,6 +150,7 @@ QString externalInterfaceReply(const QJsonValue &value, bool undefined)
     QString reply;
     QXmlStreamWriter xml(&reply);
     writeValue(xml, undefined ? QJsonValue(QJsonValue::Undefined) : value);
+    xml.writeCharacters(QString()); // closes a pending empty element such as <true/>
     return reply;
 }
 

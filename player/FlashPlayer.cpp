@@ -127,6 +127,14 @@ void FlashPlayer::load()
         query.addQueryItem(QStringLiteral("fontname"), m_fontName);
     }
     url.setQuery(query);
+    // A few navigations, about:blank among them, never ask acceptNavigationRequest. Should
+    // the page have left its bridge all the same, it goes back and the movie starts anew.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page, url](const QUrl &now) {
+        if (now.isEmpty() || FlashPage::isBridgePage(now))
+            return;
+        m_ready = false;
+        page->load(url);
+    });
     page->load(url);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "player/FlashPlayer.h"
+
+#include "common/StartUp.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace playertest {
+
+inline player::FlashPlayer::Settings buildSettings(bool autoplay = true)
+{
+    player::FlashPlayer::Settings settings;
+    settings.autoplay = autoplay;
+    settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
+    return settings;
+}
+
+// A player shown on the test's screen, its movie's first frame run.
+inline std::unique_ptr<player::FlashPlayer> startPlayer(const QString &movie,
+                                                        const QString &folder,
+                                                        bool autoplay = true)
+{
+    auto fls = std::make_unique<player::FlashPlayer>(movie, buildSettings(autoplay), folder);
+    QSignalSpy ready(fls.get(), &player::FlashPlayer::movieReady);
+    fls->resize(1024, 768);
+    fls->show();
+    if (!fls->isMovieReady())
+        ready.wait(30000);
+    return fls;
+}
+
+// <invoke name="NAME" returntype="xml"><arguments>ARGS</arguments></invoke>
+inline QString invoke(const QString &name, const QStringList &arguments = {})
+{
+    return QStringLiteral("<invoke name=\"%1\" returntype=\"xml\"><arguments>%2</arguments></invoke>")
+        .arg(name, arguments.join(QString()));
+}
+
+inline QString string(const QString &text)
+{
+    return QStringLiteral("<string>") + text.toHtmlEscaped() + QStringLiteral("</string>");
+}
+
+} // namespace playertest
+
+// Ruffle runs in QtWebEngine, which needs our scheme before the application exists.
+#define PLAYER_TEST_MAIN(TestClass)                                                            \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        player::FlashPlayer::registerScheme();                                                 \
+        common::applyChromiumSandboxRule();                                                    \
+        QApplication app(argc, argv);                                                          \
+        TestClass test;                                                                        \
+        return QTest::qExec(&test, argc, argv);                                                \
+    }
