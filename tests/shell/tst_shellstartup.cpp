@@ -1,0 +1,192 @@
+#include "BrowserTestKit.h"
+
+#include "shell/Main.h"
+#include "shell/ShellStartUp.h"
+
+#include "HttpServer.h"
+#include "TestSupport.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+using shell::TMain_Form;
+using testsupport::HttpServer;
+using testsupport::InstalledTree;
+using testsupport::MessageBoxWatcher;
+using testsupport::StandIn;
+using testsupport::TempFolder;
+
+namespace {
+const QString kPassword = QStringLiteral("Kc7;pa{ss}");
+const QString kProduct = QStringLiteral("车险查勘定损实训");
+
+QString config(const StandIn &standIn, const QString &password, quint16 webPort)
+{
+    return QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\nUserPassword=%2\r\n"
+                          "DataBase=CarInsuranceAdjustment\r\nInsuranceIP=127.0.0.1\r\nComID=%3\r\n"
+                          "[Product]\r\nName=%4\r\n")
+        .arg(standIn.serverName(), password)
+        .arg(webPort)
+        .arg(kProduct);
+}
+
+TMain_Form *shownForm()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets) {
+        if (auto *form = qobject_cast<TMain_Form *>(w))
+            return form;
+    }
+    return nullptr;
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The names of the visible windows the process shows now.
+QStringList windowNames(qint64 pid)
+{
+    // The search also yields the root window, which belongs to no program.
+    const QString root = xdotool({"search", "--maxdepth", "0", "--name", ""});
+    QStringList names;
+    const QStringList ids =
+        xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        if (id != root)
+            names << xdotool({"getwindowname", id});
+    }
+    return names;
+}
+} // namespace
+
+// The start-up sequence: in this process through runShell, and as the installed program.
+class TestShellStartUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_standIn.isRunning()); }
+    void closingTheWindowEndsTheShell();
+    void failedCheckShowsNoWindow();
+    void installedShellOpensStartPage();
+    void installedShellFailedCheck();
+
+private:
+    StandIn m_standIn{[] {
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        return o;
+    }()};
+};
+
+void TestShellStartUp::closingTheWindowEndsTheShell()
+{
+    HttpServer server;
+    server.serve("/VX590/", browsertest::startPage());
+    QVERIFY(server.listen());
+    TempFolder folder;
+    folder.writeConfig(config(m_standIn, kPassword, server.port()));
+
+    QPointer<TMain_Form> form;
+    bool maximized = false;
+    QString caption;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!form)
+            form = shownForm();
+        if (form && server.requestCount("/VX590/") > 0 && form->isVisible()) {
+            poll.stop();
+            maximized = form->windowState().testFlag(Qt::WindowMaximized);
+            caption = form->windowTitle();
+            form->close();
+        }
+    });
+    poll.start(50);
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit); // never hang the test
+
+    QCOMPARE(shell::runShell(*qApp, folder.folder()), 0);
+    QVERIFY(!poll.isActive());
+    QVERIFY(maximized);
+    QCOMPARE(caption, kProduct);
+    QTRY_VERIFY(form.isNull()); // freed when closed
+}
+
+void TestShellStartUp::failedCheckShowsNoWindow()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    TempFolder folder;
+    folder.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
+
+    MessageBoxWatcher watcher;
+    QCOMPARE(shell::runShell(*qApp, folder.folder()), 1);
+    QCOMPARE(watcher.seen.size(), 1);
+    QCOMPARE(watcher.seen.constFirst().text, QStringLiteral("不能连接系统数据库,请检查系统配置!"));
+    QVERIFY(!shownForm());
+    QCOMPARE(server.requests().size(), 0);
+}
+
+void TestShellStartUp::installedShellOpensStartPage()
+{
+    InstalledTree tree;
+    QVERIFY(tree.copied());
+    HttpServer server;
+    server.serve("/VX590/", browsertest::startPage());
+    QVERIFY(server.listen());
+    tree.writeConfig(config(m_standIn, kPassword, server.port()));
+
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start(tree.program(QStringLiteral("VX590")), {});
+    QVERIFY(shell.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/VX590/") > 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowNames(shell.processId()), QStringList{kProduct}, 10000);
+    shell.kill();
+    shell.waitForFinished();
+}
+
+void TestShellStartUp::installedShellFailedCheck()
+{
+    InstalledTree tree;
+    QVERIFY(tree.copied());
+    HttpServer server;
+    QVERIFY(server.listen());
+    tree.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
+
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start(tree.program(QStringLiteral("VX590")), {});
+    QVERIFY(shell.waitForStarted());
+    QStringList seen;
+    const bool boxShown = QTest::qWaitFor(
+        [&] {
+            seen << windowNames(shell.processId());
+            return seen.contains(QStringLiteral("提示"));
+        },
+        30000);
+    QVERIFY(boxShown);
+    // The user presses Enter on the message box, as they would.
+    const QString box = xdotool({"search", "--onlyvisible", "--pid",
+                                 QString::number(shell.processId()), "--name", "^提示$"});
+    xdotool({"windowfocus", "--sync", box.section(QLatin1Char('\n'), 0, 0)});
+    xdotool({"key", "Return"});
+    QVERIFY(shell.waitForFinished(20000));
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shell.exitCode(), 1);
+    seen.removeAll(QStringLiteral("提示"));
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(server.requests().size(), 0);
+    QVERIFY(m_standIn.logLines().constLast().contains(QLatin1String("result=18456")));
+}
+
+BROWSER_TEST_MAIN(TestShellStartUp)
+#include "tst_shellstartup.moc"
