@@ -1,0 +1,152 @@
+#include "tst_flashplayer_support.h"
+
+#include "player/Main.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QXmlStreamReader>
+
+using player::FlashPlayer;
+using player::TMain_Form;
+using namespace playertest;
+
+// TMain_Form around its player, driven by the Probe movie's commands.
+class TestFlashPlayerMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void coversTheScreenWithoutFrame();
+    void commandsOfLaterIssuesDoNothing_data();
+    void commandsOfLaterIssuesDoNothing();
+    void miniAndRestoreFromTheMenu();
+    void restoreBringsBackTheMinimizedLesson();
+    void resizeKeepsTheMovieGoing();
+
+private:
+    void send(const QString &command, const QString &args = {});
+    int bump();
+    std::unique_ptr<TMain_Form> m_form;
+};
+
+void TestFlashPlayerMainWindow::init()
+{
+    m_form = std::make_unique<TMain_Form>(QDir::tempPath() + '/',
+                                          QStringLiteral(":/testmovies/Probe.swf"),
+                                          buildSettings());
+    QSignalSpy ready(m_form->fls, &FlashPlayer::movieReady);
+    m_form->showFullScreen();
+    QVERIFY(ready.wait(30000));
+}
+
+void TestFlashPlayerMainWindow::cleanup()
+{
+    m_form.reset();
+}
+
+void TestFlashPlayerMainWindow::send(const QString &command, const QString &args)
+{
+    QSignalSpy commands(m_form->fls, &FlashPlayer::fsCommand);
+    QCOMPARE(m_form->fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)})),
+             QStringLiteral("<true/>"));
+    QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
+    QTest::qWait(100); // the window's own handler ran on the same signal
+}
+
+int TestFlashPlayerMainWindow::bump()
+{
+    QXmlStreamReader xml(m_form->fls->callFunction(invoke(QStringLiteral("bump"))));
+    return xml.readNextStartElement() ? xml.readElementText().toInt() : -1;
+}
+
+void TestFlashPlayerMainWindow::coversTheScreenWithoutFrame()
+{
+    QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(m_form->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(m_form->geometry(), QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(m_form->fls->geometry(), m_form->rect());
+    QVERIFY(!m_form->windowIcon().isNull());
+}
+
+void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("args");
+    QTest::newRow("Group") << "Group" << "Group1";
+    QTest::newRow("Class") << "Class" << "Class1_2";
+    QTest::newRow("Return") << "Return" << "";
+    QTest::newRow("other case") << "mini" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, args);
+    const int before = bump();
+    send(command, args);
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
+    QVERIFY(m_form->FPendingCommand.isEmpty());
+    QVERIFY(m_form->FPendingArgs.isEmpty());
+    QCOMPARE(bump(), before + 1); // the movie was not restarted
+}
+
+void TestFlashPlayerMainWindow::miniAndRestoreFromTheMenu()
+{
+    const int before = bump();
+    send(QStringLiteral("MINI"));
+    QVERIFY(m_form->windowState() & Qt::WindowMinimized);
+    QVERIFY(m_form->FMinimizedLesson.isNull());
+
+    // The user brings the program back.
+    m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
+    QTRY_VERIFY(!(m_form->windowState() & Qt::WindowMinimized));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->windowState() & Qt::WindowFullScreen);
+    QVERIFY(m_form->FMinimizedLesson.isNull());
+    QCOMPARE(bump(), before + 1); // the menu is as it was
+}
+
+void TestFlashPlayerMainWindow::restoreBringsBackTheMinimizedLesson()
+{
+    QWidget lesson(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    lesson.showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&lesson));
+    m_form->FMinimizedLesson = &lesson;
+    send(QStringLiteral("MINI"));
+    QVERIFY(m_form->windowState() & Qt::WindowMinimized);
+    QVERIFY(lesson.windowState() & Qt::WindowMinimized);
+
+    m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
+    QTRY_VERIFY(!(lesson.windowState() & Qt::WindowMinimized));
+    QVERIFY(lesson.isVisible());
+    QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
+    QCOMPARE(m_form->FMinimizedLesson.data(), &lesson);
+}
+
+void TestFlashPlayerMainWindow::resizeKeepsTheMovieGoing()
+{
+    const int before = bump();
+    m_form->setGeometry(0, 0, 800, 700);
+    QTRY_COMPARE(m_form->fls->size(), QSize(800, 700));
+    QTest::qWait(300);
+    QCOMPARE(bump(), before + 1);
+    // The element follows the new size.
+    bool done = false;
+    QString size;
+    m_form->fls->page()->runJavaScript(
+        QStringLiteral("(function () { const r = document.querySelector('ruffle-player')"
+                       ".getBoundingClientRect(); return r.width + 'x' + r.height; })()"),
+        [&](const QVariant &value) {
+            size = value.toString();
+            done = true;
+        });
+    QTRY_VERIFY(done);
+    QCOMPARE(size, QStringLiteral("800x700"));
+}
+
+PLAYER_TEST_MAIN(TestFlashPlayerMainWindow)
+
+#include "tst_flashplayer_mainwindow.moc"
