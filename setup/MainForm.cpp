@@ -2,7 +2,7 @@
 
 #include "ConnectionTest.h"
 #include "Example.h"
-#include "MachineStore.h"
+#include "SetupSettings.h"
 #include "ui_MainForm.h"
 
 #include "common/IniFile.h"
@@ -16,25 +16,6 @@
 #include <QUrl>
 
 namespace setup {
-
-namespace {
-
-const QString kRegistryKey = QStringLiteral("SoftWare\\morvat\\Setup");
-
-// Leading and trailing blanks and control characters go, as the readers expect clean values.
-QString trimEntry(const QString &text)
-{
-    auto removable = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && removable(text.at(begin)))
-        ++begin;
-    while (end > begin && removable(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
 
 TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -142,26 +123,12 @@ void TMain_Form::BtnOKClick()
     }
 
     QString error;
-    common::IniFile config(FConfigFile);
-    if (!common::writeSetupSettings(config, FServerName, FUserName, FUserPassword,
-                                    trimEntry(ui->Lp_Edit->text()), insuranceIP, &error)) {
+    if (!saveSetupEntries(
+            FConfigFile,
+            {FServerName, FUserName, FUserPassword, trimEntry(ui->Lp_Edit->text()), insuranceIP},
+            &error)) {
         showWriteError(error);
         return;
-    }
-
-    MachineStore store;
-    if (store.openKey()) {
-        const std::pair<QString, const QString &> values[] = {
-            {QStringLiteral("HostName"), FServerName},
-            {QStringLiteral("UserName"), FUserName},
-            {QStringLiteral("Password"), FUserPassword},
-        };
-        for (const auto &[name, value] : values) {
-            if (!store.writeString(kRegistryKey, name, value, &error)) {
-                showWriteError(error);
-                return;
-            }
-        }
     }
     accept();
 }
@@ -197,15 +164,9 @@ void TMain_Form::BtnTestClick()
 
 void TMain_Form::Label8Click()
 {
-    // Built from parts, so the entry can only ever be a host: no path, user or other port.
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(trimEntry(ui->Insurance_Edt->text()), QUrl::StrictMode);
-    bool isNumber = false;
-    const int port = FComID.toInt(&isNumber);
-    if (!url.isValid() || url.host().isEmpty() || !isNumber || port < 1 || port > 65535)
+    const QUrl url = webServerAddress(trimEntry(ui->Insurance_Edt->text()), FComID);
+    if (url.isEmpty())
         return;
-    url.setPort(port);
     QDesktopServices::openUrl(url);
 }
 
