@@ -30,6 +30,16 @@ HttpServer::HttpServer(int lifetimeSeconds, QObject *parent) : QObject(parent)
     connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
 }
 
+HttpServer::~HttpServer()
+{
+    // The sockets belong to m_server, which outlives the members their handlers use.
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket *socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 bool HttpServer::listen(quint16 port)
 {
     if (!m_server.listen(QHostAddress::LocalHost, port))

@@ -34,6 +34,7 @@ public:
     };
 
     explicit HttpServer(int lifetimeSeconds = 120, QObject *parent = nullptr);
+    ~HttpServer() override;
 
     // port 0 picks a free one.
     bool listen(quint16 port = 0);
