@@ -14,9 +14,11 @@ int runTheory(QApplication &app)
 {
     const QString folder = common::applicationFolder();
     return common::runWithDatabaseCheck(common::Reader::Player, folder, [&](common::TDM_Form &) {
-        // The text of the task-bar button; the main window itself has no caption to show.
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Veradane"));
+        const QString title = QStringLiteral("Veradane");
+        QGuiApplication::setApplicationDisplayName(title);
         TMain_Form form(folder);
+        // The main window has no caption bar; its title is the text of the task-bar button.
+        form.setWindowTitle(title);
         QApplication::setWindowIcon(form.windowIcon());
         form.showFullScreen();
         form.fls->setFocus();
