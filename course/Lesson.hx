@@ -36,15 +36,20 @@ class Lesson extends Sprite {
 		graphics.beginFill(0x2B5797);
 		graphics.drawRect(0, 0, 1024, 120);
 		graphics.endFill();
+		// The lesson's mark: a corner in a colour that carries the code, so that
+		// a look at the screen tells which lesson is showing.
+		graphics.beginFill(markColour(CODE));
+		graphics.drawRect(0, 728, 64, 40);
+		graphics.endFill();
 
 		addChild(label("第" + NUMERALS[group - 1] + "组 第" + lesson + "课", 56, 0xFFFFFF, 0, 24, 1024));
 		addChild(label("车险理赔理论课程 · 课程代码 " + CODE, 26, 0x333333, 0, 260, 1024));
 
 		var nextTitle = next[0] == "Class" ? "下一课" : next[0] == "Group" ? "下一组" : "课程结束，返回菜单";
-		addChild(button(nextTitle, next[0], next[1], 112, 560));
-		addChild(button("返回菜单", "Return", "", 342, 560));
-		addChild(button("最小化", "MINI", "", 572, 560));
-		addChild(button("退出", "Quit", "", 802, 560));
+		addChild(button(nextTitle, next[0], next[1], 67, 560));
+		addChild(button("返回菜单", "Return", "", 297, 560));
+		addChild(button("最小化", "MINI", "", 527, 560));
+		addChild(button("退出", "Quit", "", 757, 560));
 
 		#if autonext
 		flash.Lib.fscommand(next[0], next[1]);
@@ -64,6 +69,10 @@ class Lesson extends Sprite {
 		#else
 		return ["Return", ""];
 		#end
+	}
+
+	public static function markColour(code:Int):Int {
+		return (code << 16) | (90 << 8) | 165;
 	}
 
 	static function label(text:String, size:Int, colour:Int, x:Float, y:Float, width:Float):TextField {

@@ -5,7 +5,6 @@ target_sources(playerlib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AC_1.cpp ${CMAKE_CURRENT_LIST_DIR}/AC_1.h
     ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.h
     ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.cpp ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.h)
-target_include_directories(playerlib PUBLIC "${CMAKE_CURRENT_LIST_DIR}")
 target_link_libraries(playerlib PUBLIC lessonfile)
 
 # The loader movie, embedded in the program as :/movies/Load1.swf.
@@ -28,8 +27,10 @@ function(veradane_add_course)
     set(packed)
     foreach(code ${codes})
         set(swf "${CMAKE_CURRENT_BINARY_DIR}/${C_TARGET}/Lesson${code}.swf")
+        # dontWaitStage: Haxe's start-up would otherwise pin the loader's stage to the top left.
         veradane_add_swf(TARGET ${C_TARGET}_${code} MAIN Lesson OUTPUT "${swf}"
-                         SOURCE_DIR "${course_source}" DEFINES lesson=${code} ${C_DEFINES})
+                         SOURCE_DIR "${course_source}"
+                         DEFINES lesson=${code} dontWaitStage ${C_DEFINES})
         set(bak "${C_OUTPUT_DIR}/${code}.bak")
         add_custom_command(OUTPUT "${bak}"
                            COMMAND "${CMAKE_COMMAND}" -E make_directory "${C_OUTPUT_DIR}"

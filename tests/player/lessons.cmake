@@ -9,3 +9,6 @@ target_compile_definitions(tst_lessonpack PRIVATE
     LESSON12_SWF="${VERADANE_COURSE_SWF_DIR}/Lesson12.swf")
 
 veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES playerlib)
+
+veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp tst_lessonscreen.h
+                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300)

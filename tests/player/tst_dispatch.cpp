@@ -1,4 +1,4 @@
-#include "Dispatcher.h"
+#include "player/Dispatcher.h"
 
 #include <QQueue>
 #include <QTest>

@@ -5,6 +5,8 @@ import flash.external.ExternalInterface;
 import flash.net.URLLoader;
 import flash.net.URLLoaderDataFormat;
 import flash.net.URLRequest;
+import flash.system.ApplicationDomain;
+import flash.system.LoaderContext;
 import flash.text.TextField;
 import flash.utils.ByteArray;
 
@@ -20,6 +22,8 @@ class Load1 {
 	static var urlLoader:URLLoader;
 
 	static function main() {
+		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
+		flash.Lib.current.stage.align = cast "";
 		fileName = new TextField();
 		flash.Lib.current.addChild(fileName);
 		fileName.visible = false;
@@ -43,7 +47,9 @@ class Load1 {
 			bytes.writeByte((bytes[i] - i) & 0xFF);
 		var loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(Event.COMPLETE, onBytesLoaded);
-		loader.loadBytes(bytes);
+		// A domain of its own: the lesson is a Haxe movie too, and in a child domain its
+		// runtime classes would resolve to the loader's, stripped of what the loader never uses.
+		loader.loadBytes(bytes, new LoaderContext(false, new ApplicationDomain()));
 	}
 
 	static function onBytesLoaded(event:Event):Void {

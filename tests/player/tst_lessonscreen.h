@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+
+// Where the demo course's lesson movies put things, as seen on a screen of a given size:
+// the 1024 x 768 stage shown whole, aspect ratio kept, in the middle.
+namespace lessonscreen {
+
+enum class Button { Next, Menu, Minimise, Quit };
+
+// The colour of the corner that marks lesson code.
+inline QColor markColour(int code)
+{
+    return QColor(code, 90, 165);
+}
+
+inline QPoint stageToScreen(QSize screen, double x, double y)
+{
+    const double scale = qMin(screen.width() / 1024.0, screen.height() / 768.0);
+    const double left = (screen.width() - 1024 * scale) / 2;
+    const double top = (screen.height() - 768 * scale) / 2;
+    return QPoint(int(left + x * scale), int(top + y * scale));
+}
+
+inline QPoint markPoint(QSize screen)
+{
+    return stageToScreen(screen, 32, 748);
+}
+
+inline QPoint buttonPoint(QSize screen, Button button)
+{
+    static const int left[] = {67, 297, 527, 757};
+    return stageToScreen(screen, left[int(button)] + 100, 592);
+}
+
+} // namespace lessonscreen
