@@ -1,6 +1,8 @@
 #include "CjkFont.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
 
@@ -34,7 +36,71 @@ QString fullNameOf(FcPattern *face)
     return first;
 }
 
+quint32 readU32(const QByteArray &data, qint64 at)
+{
+    return qFromBigEndian<quint32>(data.constData() + at);
+}
+
+quint16 readU16(const QByteArray &data, qint64 at)
+{
+    return qFromBigEndian<quint16>(data.constData() + at);
+}
+
+void writeU32(QByteArray &data, qint64 at, quint32 value)
+{
+    qToBigEndian(value, data.data() + at);
+}
+
+quint32 checksum(const QByteArray &data)
+{
+    quint32 sum = 0;
+    for (qint64 at = 0; at + 4 <= data.size(); at += 4)
+        sum += readU32(data, at);
+    return sum;
+}
+
 } // namespace
+
+QByteArray fontFace(const QString &file, int index)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = input.readAll();
+    if (!data.startsWith("ttcf"))
+        return data;
+    if (data.size() < 12 || index < 0 || quint32(index) >= readU32(data, 8) ||
+        data.size() < 16 + 4 * qint64(index))
+        return {};
+    const qint64 face = readU32(data, 12 + 4 * qint64(index));
+    if (face + 12 > data.size())
+        return {};
+    const int tables = readU16(data, face + 4);
+    const qint64 directory = 12 + 16 * qint64(tables);
+    if (face + directory > data.size())
+        return {};
+
+    // The face's own table directory, followed by its tables, each on a 4-byte boundary.
+    QByteArray out = data.mid(face, directory);
+    qint64 head = -1;
+    for (int i = 0; i < tables; ++i) {
+        const qint64 record = 12 + 16 * qint64(i);
+        const qint64 offset = readU32(out, record + 8);
+        const qint64 length = readU32(out, record + 12);
+        if (offset + length > data.size())
+            return {};
+        if (out.mid(record, 4) == "head")
+            head = out.size();
+        writeU32(out, record + 8, quint32(out.size()));
+        out.append(data.constData() + offset, length);
+        out.append((4 - length % 4) % 4, '\0');
+    }
+    if (head >= 0 && head + 12 <= out.size()) {
+        writeU32(out, head + 8, 0);
+        writeU32(out, head + 8, 0xB1B0AFBAu - checksum(out));
+    }
+    return out;
+}
 
 CjkFont findCjkFont()
 {
@@ -58,6 +124,9 @@ CjkFont findCjkFont()
             FcPatternGetLangSet(match, FC_LANG, 0, &covered) == FcResultMatch &&
             FcLangSetHasLang(covered, fc("zh-cn")) == FcLangEqual) {
             font.file = QString::fromLocal8Bit(reinterpret_cast<const char *>(path));
+            int index = 0;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+                font.index = index;
             font.fullName = fullNameOf(match);
         }
         FcPatternDestroy(match);

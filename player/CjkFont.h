@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace player {
@@ -9,9 +10,16 @@ namespace player {
 struct CjkFont
 {
     QString file; // empty when the system has no font that covers Chinese
+    int index = 0; // the face within a font collection
     QString fullName;
 };
 
 CjkFont findCjkFont();
+
+// One face of a font collection (.ttc) as a font file of its own; any other font file as it
+// is; empty when the file cannot be read. Ruffle keeps a copy of the whole file for every
+// face of a collection, which costs a CJK collection of ten faces some hundreds of MiB and
+// almost half a second at every start of a movie.
+QByteArray fontFace(const QString &file, int index);
 
 } // namespace player

@@ -1,5 +1,8 @@
 #include "CourseSchemeHandler.h"
 
+#include "CjkFont.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,6 +114,19 @@ void CourseSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     const Target target = resolve(job->requestUrl());
     if (target.path.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    if (target.path == m_files.fontFile) {
+        if (m_font.isEmpty())
+            m_font = fontFace(m_files.fontFile, m_files.fontIndex);
+        if (m_font.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(m_font);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(target.mimeType, buffer);
         return;
     }
     auto *file = new QFile(target.path, job);

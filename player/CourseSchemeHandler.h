@@ -23,6 +23,7 @@ public:
         QString movieResource; // e.g. ":/movies/Menu.swf", served at the root by its file name
         QString ruffleFolder;  // trailing separator kept
         QString fontFile;      // empty when the system has no CJK font
+        int fontIndex = 0;     // its face, when the file is a collection
         QString folder;        // the program's folder, trailing separator kept
     };
 
@@ -48,6 +49,7 @@ private:
     Files m_files;
     QString m_movieName;
     QSet<QString> m_ruffleNames;
+    QByteArray m_font; // read at its first request
 };
 
 } // namespace player

@@ -62,8 +62,8 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_profile->setSpellCheckEnabled(false);
     const CjkFont font = findCjkFont();
     m_fontName = font.fullName;
-    m_handler =
-        new CourseSchemeHandler({m_movie, m_settings.ruffleFolder, font.file, m_folder}, this);
+    m_handler = new CourseSchemeHandler(
+        {m_movie, m_settings.ruffleFolder, font.file, font.index, m_folder}, this);
     m_profile->installUrlSchemeHandler(CourseSchemeHandler::scheme, m_handler);
     m_profile->scripts()->insert(webChannelScript());
 

@@ -47,7 +47,7 @@ void TestFlashPlayerScheme::initTestCase()
     const QString folder = m_folder.path() + '/';
     m_handler = std::make_unique<CourseSchemeHandler>(CourseSchemeHandler::Files{
         QStringLiteral(":/testmovies/Probe.swf"), QStringLiteral(VERADANE_RUFFLE_DIR),
-        QStringLiteral("/usr/share/fonts/cjk.ttc"), folder});
+        QStringLiteral("/usr/share/fonts/cjk.ttc"), 2, folder});
     m_fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), folder);
     QVERIFY(m_fls->isMovieReady());
 }

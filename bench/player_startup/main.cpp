@@ -1,0 +1,295 @@
+// bench_player_startup STAGE STANDIN CHROMIUM RUNS (see run.sh): start-up of the installed
+// player until the menu movie's first frame has run, its memory, and the Chromium anchor.
+//
+// The player is watched from outside, as a user sees it: the bench reads the X screen until
+// the banner and the gold bar that the menu's first-frame script draws are on it. The anchor
+// page reports through its loopback server once the same pixels are on Ruffle's canvas.
+#include "HttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QPoint onScreen(const QPointF &stage, const QSize &screen)
+{
+    const double scale = std::min(screen.width() / 1024.0, screen.height() / 768.0);
+    return QPoint(int((screen.width() - 1024 * scale) / 2 + stage.x() * scale),
+                  int((screen.height() - 768 * scale) / 2 + stage.y() * scale));
+}
+
+// The menu's first frame has been drawn: its banner and the gold bar below it.
+bool menuDrawn(QScreen *screen)
+{
+    const QSize size = screen->geometry().size();
+    const QPoint banner = onScreen({20, 100}, size);
+    const QPoint bar = onScreen({20, 204}, size);
+    const QImage strip = screen->grabWindow(0, banner.x(), banner.y(), 1, bar.y() - banner.y() + 1)
+                             .toImage();
+    if (strip.height() < 2)
+        return false;
+    return strip.pixelColor(0, 0) == QColor(0x1F, 0x3A, 0x5F) &&
+           strip.pixelColor(0, strip.height() - 1) == QColor(0xE0, 0xA5, 0x26);
+}
+
+QList<int> childrenOf(int pid)
+{
+    QList<int> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const int candidate = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(candidate));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // pid (comm) state ppid ...: comm may hold blanks, so read after the last ')'.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == pid)
+            children.append(candidate);
+    }
+    return children;
+}
+
+// Proportional set size of a process and all its descendants, in KiB.
+qint64 treePssKiB(int pid)
+{
+    qint64 total = 0;
+    QList<int> pending{pid};
+    while (!pending.isEmpty()) {
+        const int current = pending.takeFirst();
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(current));
+        if (rollup.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : rollup.readAll().split('\n')) {
+                if (line.startsWith("Pss:"))
+                    total += line.mid(4).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        pending.append(childrenOf(current));
+    }
+    return total;
+}
+
+void clickAt(const QPoint &at)
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+struct PlayerRun
+{
+    double startupMs = -1;
+    double memoryMiB = -1;
+};
+
+PlayerRun runPlayer(const QString &program, QScreen *screen)
+{
+    PlayerRun run;
+    QProcess player;
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    player.start(program, {});
+    if (!player.waitForStarted())
+        return run;
+    while (timer.elapsed() < 60000 && player.state() == QProcess::Running) {
+        if (menuDrawn(screen)) {
+            run.startupMs = timer.nsecsElapsed() / 1e6;
+            break;
+        }
+        QThread::usleep(2000);
+    }
+    if (run.startupMs >= 0) {
+        QThread::msleep(1500); // let the menu settle before reading the memory
+        run.memoryMiB = treePssKiB(int(player.processId())) / 1024.0;
+        clickAt(onScreen({512, 572}, screen->geometry().size())); // "退出"
+    }
+    if (!player.waitForFinished(15000)) {
+        player.kill();
+        player.waitForFinished(5000);
+        run.startupMs = -1;
+    }
+    return run;
+}
+
+double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server)
+{
+    QTemporaryDir profile;
+    QStringList arguments{QStringLiteral("--headless"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"),
+                          QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                          QStringLiteral("--window-size=1280,1024"),
+                          QStringLiteral("--user-data-dir=") + profile.path()};
+    if (geteuid() == 0)
+        arguments << QStringLiteral("--no-sandbox");
+    arguments << url.toString();
+
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.setStandardOutputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    double doneMs = -1;
+    QElapsedTimer timer;
+    const auto connection = QObject::connect(
+        &server, &testsupport::HttpServer::requestReceived,
+        [&](const testsupport::HttpServer::Request &request) {
+            if (request.path == "/done" && doneMs < 0) {
+                doneMs = timer.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+        });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    timer.start();
+    browser.start(chromium, arguments);
+    loop.exec();
+    QObject::disconnect(connection);
+    browser.terminate();
+    if (!browser.waitForFinished(10000)) {
+        browser.kill();
+        browser.waitForFinished(5000);
+    }
+    return doneMs;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s STAGE STANDIN CHROMIUM RUNS\n", argv[0]);
+        return 2;
+    }
+    const QString stage = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    const QString standInProgram = QString::fromLocal8Bit(argv[2]);
+    const QString chromium = QString::fromLocal8Bit(argv[3]);
+    const int runs = std::max(5, QString::fromLocal8Bit(argv[4]).toInt());
+    QScreen *screen = QGuiApplication::primaryScreen();
+
+    QTemporaryDir work;
+    QProcess standIn;
+    standIn.start(standInProgram,
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
+                   work.filePath(QStringLiteral("port")), QStringLiteral("--login"),
+                   QStringLiteral("sa:bench"), QStringLiteral("--database"),
+                   QStringLiteral("TovrelDemo"), QStringLiteral("--lifetime"),
+                   QStringLiteral("3600"), QStringLiteral("--log"),
+                   work.filePath(QStringLiteral("standin.log"))});
+    QByteArray port;
+    for (int i = 0; i < 200 && port.isEmpty(); ++i) {
+        QThread::msleep(25);
+        port = readFile(work.filePath(QStringLiteral("port"))).trimmed();
+    }
+    if (port.isEmpty()) {
+        std::fprintf(stderr, "the TDS stand-in did not start\n");
+        return 1;
+    }
+    QFile config(stage + QStringLiteral("config.ini"));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    config.write("[Server]\r\nServerName=127.0.0.1," + port +
+                 "\r\nUserName=sa\r\nUserPassword=bench\r\nDataBase=TovrelDemo\r\n");
+    config.close();
+
+    QList<double> startups;
+    QList<double> memories;
+    for (int i = 0; i < runs; ++i) {
+        const PlayerRun run = runPlayer(stage + QStringLiteral("VX590_Theory"), screen);
+        if (run.startupMs < 0) {
+            std::fprintf(stderr, "run %d: the menu did not appear\n", i + 1);
+            return 1;
+        }
+        startups.append(run.startupMs);
+        memories.append(run.memoryMiB);
+        std::fprintf(stderr, "player run %d: %.0f ms, %.0f MiB\n", i + 1, run.startupMs,
+                     run.memoryMiB);
+    }
+
+    // The anchor gets the same Ruffle files, movie and font over loopback HTTP.
+    testsupport::HttpServer server(3600);
+    if (!server.listen())
+        return 1;
+    auto serveFile = [&](const QByteArray &path, const QString &file, const QByteArray &type) {
+        testsupport::HttpServer::Response response;
+        response.contentType = type;
+        response.body = readFile(file);
+        server.serve(path, response);
+    };
+    serveFile("/", QStringLiteral(VERADANE_ANCHOR_PAGE), "text/html; charset=utf-8");
+    serveFile("/Menu.swf", QStringLiteral(VERADANE_MENU_SWF), "application/x-shockwave-flash");
+    const QDir ruffle(stage + QStringLiteral("ruffle"));
+    for (const QString &name : ruffle.entryList(QDir::Files)) {
+        serveFile("/ruffle/" + name.toUtf8(), ruffle.filePath(name),
+                  name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript");
+    }
+    QProcess fcMatch;
+    fcMatch.start(QStringLiteral("fc-match"),
+                  {QStringLiteral("-f"), QStringLiteral("%{file}\n%{fullname}"),
+                   QStringLiteral("Noto Sans CJK SC:lang=zh-cn")});
+    fcMatch.waitForFinished();
+    const QStringList font = QString::fromUtf8(fcMatch.readAllStandardOutput()).split('\n');
+    serveFile("/fonts/cjk", font.value(0), "application/octet-stream");
+    testsupport::HttpServer::Response done;
+    done.status = 204;
+    server.serve("/done", done);
+    QUrl url = server.url(QStringLiteral("/"));
+    url.setQuery(QStringLiteral("fontname=") + font.value(1).section(',', 0, 0));
+
+    QList<double> anchors;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = runAnchor(chromium, url, server);
+        if (ms < 0) {
+            std::fprintf(stderr, "anchor run %d: no report from the page\n", i + 1);
+            return 1;
+        }
+        anchors.append(ms);
+        std::fprintf(stderr, "anchor run %d: %.0f ms\n", i + 1, ms);
+    }
+
+    standIn.terminate();
+    standIn.waitForFinished(5000);
+
+    const double ours = median(startups);
+    const double anchor = median(anchors);
+    std::printf("player_startup_p50 %.0f ms\n", ours);
+    std::printf("player_memory %.0f MiB\n", median(memories));
+    std::printf("anchor_startup_p50 %.0f ms\n", anchor);
+    std::printf("startup_ratio %.2f\n", ours / anchor);
+    return 0;
+}
