@@ -119,8 +119,10 @@ void FlashPlayer::load()
     QUrl url = CourseSchemeHandler::url(QStringLiteral("/bridge.html"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("movie"), m_handler->movieName());
-    query.addQueryItem(QStringLiteral("autoplay"),
-                       m_settings.autoplay ? QStringLiteral("1") : QStringLiteral("0"));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The scheme allows fetch() itself; the page keeps the browser's own.
+    query.addQueryItem(QStringLiteral("fetch"), QStringLiteral("native"));
+#endif
     const QString font = m_handler->fontPath();
     if (!font.isEmpty()) {
         query.addQueryItem(QStringLiteral("font"), CourseSchemeHandler::url(font).toString());
