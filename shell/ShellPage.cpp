@@ -34,7 +34,8 @@ void registerUrlSchemes()
 ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     if (!profile->urlSchemeHandler(kUnbuildableScheme))
-        profile->installUrlSchemeHandler(kUnbuildableScheme, new UnbuildableAddressHandler(profile));
+        profile->installUrlSchemeHandler(kUnbuildableScheme,
+                                         new UnbuildableAddressHandler(profile));
     // Handing the new contents to this page (openIn(this)) corrupts it; the address is
     // what the student needs.
     connect(this, &QWebEnginePage::newWindowRequested, this,

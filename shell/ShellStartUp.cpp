@@ -12,14 +12,15 @@ namespace shell {
 int runShell(QApplication &app, const QString &folder)
 {
     common::installChineseTranslation(app);
-    return common::runWithDatabaseCheck(
-        common::Reader::Shell, folder, [&app](common::TDM_Form &dm) {
-            auto *form = new TMain_Form(dm.settings());
-            // The window is freed when it closes; being the only window, that ends the program.
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->showMaximized();
-            return app.exec();
-        });
+    return common::runWithDatabaseCheck(common::Reader::Shell, folder,
+                                        [&app](common::TDM_Form &dm) {
+                                            auto *form = new TMain_Form(dm.settings());
+                                            // The window is freed when it closes; being the only
+                                            // window, that ends the program.
+                                            form->setAttribute(Qt::WA_DeleteOnClose);
+                                            form->showMaximized();
+                                            return app.exec();
+                                        });
 }
 
 } // namespace shell

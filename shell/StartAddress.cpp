@@ -11,9 +11,10 @@ QUrl startAddress(const QString &insuranceIP, const QString &comID)
     url.setHost(insuranceIP, QUrl::StrictMode);
     bool isNumber = false;
     const int port = comID.toInt(&isNumber);
-    const bool digitsOnly = !comID.isEmpty() && std::all_of(comID.begin(), comID.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
+    const bool digitsOnly =
+        !comID.isEmpty() && std::all_of(comID.begin(), comID.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
     if (!isNumber || !digitsOnly || port > 65535 || url.host().isEmpty()) {
         QUrl unbuildable;
         unbuildable.setScheme(QString::fromLatin1(kUnbuildableScheme));

@@ -54,9 +54,8 @@ qint64 pssBytes(const QList<qint64> &pids)
 
 bool anyAlive(const QList<qint64> &pids)
 {
-    return std::any_of(pids.begin(), pids.end(), [](qint64 pid) {
-        return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
-    });
+    return std::any_of(pids.begin(), pids.end(),
+                       [](qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH; });
 }
 
 } // namespace bench

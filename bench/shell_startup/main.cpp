@@ -31,6 +31,7 @@ namespace {
 struct Sample
 {
     double ms = 0;
+    double firstRequestMs = 0;
     double mib = 0;
 };
 
@@ -70,14 +71,17 @@ std::optional<Sample> measure(HttpServer &server, const QString &program, const 
     bool ready = false;
     QElapsedTimer clock;
     qint64 readyAt = 0;
-    auto connection = QObject::connect(&server, &HttpServer::requestReceived,
-                                       [&](const HttpServer::Request &r) {
-                                           if (r.path == "/VX590/ready.txt" && !ready) {
-                                               readyAt = clock.nsecsElapsed();
-                                               ready = true;
-                                               loop.quit();
-                                           }
-                                       });
+    qint64 firstRequestAt = -1;
+    auto connection =
+        QObject::connect(&server, &HttpServer::requestReceived, [&](const HttpServer::Request &r) {
+            if (firstRequestAt < 0 && r.path == "/VX590/")
+                firstRequestAt = clock.nsecsElapsed();
+            if (r.path == "/VX590/ready.txt" && !ready) {
+                readyAt = clock.nsecsElapsed();
+                ready = true;
+                loop.quit();
+            }
+        });
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -91,7 +95,8 @@ std::optional<Sample> measure(HttpServer &server, const QString &program, const 
     std::optional<Sample> sample;
     if (ready) {
         const QList<qint64> tree = bench::processTree(process.processId());
-        sample = Sample{readyAt / 1e6, bench::pssBytes(tree) / (1024.0 * 1024.0)};
+        sample =
+            Sample{readyAt / 1e6, firstRequestAt / 1e6, bench::pssBytes(tree) / (1024.0 * 1024.0)};
         process.kill();
         process.waitForFinished(5000);
         const QDeadlineTimer gone(10000);
@@ -130,17 +135,18 @@ int main(int argc, char *argv[])
     if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(config.fileName()));
     QStringEncoder gb("GB18030");
-    config.write(gb.encode(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
-                                          "UserPassword=secret\r\nDataBase=CarInsuranceAdjustment\r\n"
-                                          "InsuranceIP=127.0.0.1\r\nComID=%2\r\n"
-                                          "[Product]\r\nName=车险查勘定损实训\r\n")
-                               .arg(standIn.serverName())
-                               .arg(server.port())));
+    config.write(
+        gb.encode(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
+                                 "UserPassword=secret\r\nDataBase=CarInsuranceAdjustment\r\n"
+                                 "InsuranceIP=127.0.0.1\r\nComID=%2\r\n"
+                                 "[Product]\r\nName=车险查勘定损实训\r\n")
+                      .arg(standIn.serverName())
+                      .arg(server.port())));
     config.close();
 
     const QString shell = stage.filePath(QStringLiteral("VX590"));
     const QString page = server.url(QStringLiteral("/VX590/")).toString();
-    QList<double> shellMs, shellMib, anchorMs, anchorMib;
+    QList<double> shellMs, shellRequestMs, shellMib, anchorMs, anchorRequestMs, anchorMib;
     // One untimed round first, so both start from a warm disk cache.
     for (int i = -1; i < runs; ++i) {
         const std::optional<Sample> s = measure(server, shell, {});
@@ -160,6 +166,8 @@ int main(int argc, char *argv[])
         if (i < 0)
             continue;
         shellMs << s->ms;
+        shellRequestMs << s->firstRequestMs;
+        anchorRequestMs << a->firstRequestMs;
         shellMib << s->mib;
         anchorMs << a->ms;
         anchorMib << a->mib;
@@ -168,8 +176,10 @@ int main(int argc, char *argv[])
     const double shellP50 = median(shellMs);
     const double anchorP50 = median(anchorMs);
     std::printf("shell_startup_p50 %.0f ms\n", shellP50);
+    std::printf("shell_first_request_p50 %.0f ms\n", median(shellRequestMs));
     std::printf("shell_memory %.0f MiB\n", median(shellMib));
     std::printf("anchor_page_p50 %.0f ms\n", anchorP50);
+    std::printf("anchor_first_request_p50 %.0f ms\n", median(anchorRequestMs));
     std::printf("anchor_memory %.0f MiB\n", median(anchorMib));
     std::printf("shell_startup_ratio %.2f\n", shellP50 / anchorP50);
     return 0;

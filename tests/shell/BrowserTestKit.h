@@ -24,7 +24,8 @@ namespace browsertest {
 QByteArray startPage();
 
 // Settings that point the shell at 127.0.0.1:port.
-common::ServerSettings settingsFor(quint16 port, const QString &productName = QStringLiteral("Veradane"));
+common::ServerSettings settingsFor(quint16 port,
+                                   const QString &productName = QStringLiteral("Veradane"));
 
 // Runs script in the page and returns its result (invalid after 10 s without one).
 QVariant evalJs(QWebEngineView *view, const QString &script);

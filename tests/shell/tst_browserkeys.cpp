@@ -66,12 +66,13 @@ void TestBrowserKeys::press(int key, Qt::KeyboardModifiers modifiers)
 
 bool TestBrowserKeys::focusField(const QString &id, const QString &value, int caret)
 {
-    return evalJs(m_form->WebBrowser1,
-                  QStringLiteral("(function(){var e=document.getElementById('%1');e.value='%2';"
-                                 "e.focus();e.setSelectionRange(%3,%3);keys.length=0;counts.keydown=0;"
-                                 "return document.activeElement===e;})()")
-                      .arg(id, value)
-                      .arg(caret))
+    return evalJs(
+               m_form->WebBrowser1,
+               QStringLiteral("(function(){var e=document.getElementById('%1');e.value='%2';"
+                              "e.focus();e.setSelectionRange(%3,%3);keys.length=0;counts.keydown=0;"
+                              "return document.activeElement===e;})()")
+                   .arg(id, value)
+                   .arg(caret))
         .toBool();
 }
 
@@ -151,8 +152,8 @@ void TestBrowserKeys::editingKeys_data()
 
     const QList<int> keys{Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete, Qt::Key_Left,
                           Qt::Key_Delete};
-    QTest::newRow("editing block") << keys << Qt::KeyboardModifiers(Qt::NoModifier)
-                                   << QStringLiteral("ad") << 1;
+    QTest::newRow("editing block")
+        << keys << Qt::KeyboardModifiers(Qt::NoModifier) << QStringLiteral("ad") << 1;
     // Num Lock off: the keypad's arrows and Delete take the usual way and still edit.
     QTest::newRow("keypad") << keys << Qt::KeyboardModifiers(Qt::KeypadModifier)
                             << QStringLiteral("ad") << 1;

@@ -21,9 +21,8 @@ enum class Click { Single, Double };
 bool menuShown()
 {
     const auto widgets = QApplication::topLevelWidgets();
-    return std::any_of(widgets.begin(), widgets.end(), [](QWidget *w) {
-        return qobject_cast<QMenu *>(w) && w->isVisible();
-    });
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [](QWidget *w) { return qobject_cast<QMenu *>(w) && w->isVisible(); });
 }
 
 // A window outside the browser that records the mouse and context-menu events it gets.
@@ -61,7 +60,10 @@ private slots:
 
 private:
     void click(Qt::MouseButton button, Click kind = Click::Single);
-    int count(const char *name) { return evalJs(m_form->WebBrowser1, QStringLiteral("counts.") + name).toInt(); }
+    int count(const char *name)
+    {
+        return evalJs(m_form->WebBrowser1, QStringLiteral("counts.") + name).toInt();
+    }
 
     std::unique_ptr<HttpServer> m_server;
     std::unique_ptr<TMain_Form> m_form;

@@ -131,7 +131,8 @@ void TestShellPage::javaScriptDialogs()
            "setTimeout(function () { window.ok = confirm('yes, settle?');"
            " window.cancelled = confirm('no, reopen?'); window.name1 = prompt('姓名', 'x');"
            " alert('done'); window.finished = true; }, 0)");
-    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_form->WebBrowser1, "window.finished === true").toBool(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_form->WebBrowser1, "window.finished === true").toBool(),
+                             20000);
     QCOMPARE(evalJs(m_form->WebBrowser1, "window.ok").toBool(), true);
     QCOMPARE(evalJs(m_form->WebBrowser1, "window.cancelled").toBool(), false);
     QCOMPARE(evalJs(m_form->WebBrowser1, "window.name1").toString(), QStringLiteral("赵六"));
@@ -156,7 +157,8 @@ void TestShellPage::newWindowOpensHere()
     else
         clickElement(QStringLiteral("blank"));
     QVERIFY(browsertest::waitForPage(m_form->WebBrowser1, QStringLiteral("/VX590/next.html")));
-    QCOMPARE(evalJs(m_form->WebBrowser1, "document.getElementById('next') !== null").toBool(), true);
+    QCOMPARE(evalJs(m_form->WebBrowser1, "document.getElementById('next') !== null").toBool(),
+             true);
     QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);
     QCOMPARE(m_server->requestCount("/VX590/next.html"), 1);
 }

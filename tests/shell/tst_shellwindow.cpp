@@ -110,10 +110,14 @@ void TestShellWindow::errorPageWithoutMessage_data()
     const QString refused = QStringLiteral("ERR_CONNECTION_REFUSED");
     const QString invalid = QStringLiteral("ERR_INVALID_URL");
     QTest::newRow("server down") << "127.0.0.1" << QString::number(closedPort()) << refused;
-    QTest::newRow("port not a number") << "127.0.0.1" << "80x" << invalid;
-    QTest::newRow("port too large") << "127.0.0.1" << "70000" << invalid;
-    QTest::newRow("host with a blank") << "my server" << "8099" << invalid;
-    QTest::newRow("host empty") << "" << "8099" << invalid;
+    QTest::newRow("port not a number") << "127.0.0.1"
+                                       << "80x" << invalid;
+    QTest::newRow("port too large") << "127.0.0.1"
+                                    << "70000" << invalid;
+    QTest::newRow("host with a blank") << "my server"
+                                       << "8099" << invalid;
+    QTest::newRow("host empty") << ""
+                                << "8099" << invalid;
 }
 
 void TestShellWindow::errorPageWithoutMessage()
