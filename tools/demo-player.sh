@@ -59,20 +59,30 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 "$dest/VX590_Theory" &
 player_pid=$!
-# The menu is up once the window exists and the movie has painted its stage.
-for _ in $(seq 1 120); do
-    xdotool search --name '^Veradane$' >/dev/null 2>&1 && break
+# The menu is up once its grey stage is on the screen (1280 x 1024: the 1024 x 768 stage is
+# shown at 1.25 times its size, 32 pixels down).
+shot="$dest/menu-screenshot.png"
+shown=
+for _ in $(seq 1 80); do
     kill -0 "$player_pid" 2>/dev/null || break
+    if import -window root "$shot" 2>/dev/null &&
+        [ "$(convert "$shot" -format '%[hex:p{25,532}]' info: 2>/dev/null)" = 999999 ]; then
+        shown=1
+        break
+    fi
     sleep 0.25
 done
-sleep 3
-shot="$dest/menu-screenshot.png"
-if kill -0 "$player_pid" 2>/dev/null; then
+if [ -n "$shown" ]; then
+    sleep 1 # the labels are drawn with the stage; give the screenshot a settled frame
     import -window root "$shot"
     echo "The menu is shown; screenshot: $shot"
-    # "退出" on the menu ends the player; without a display nobody can press it.
+    # Nobody can press "退出" without a display: the demo presses it.
+    xdotool mousemove 640 747 click 1
+else
+    echo "The menu did not appear" >&2
     kill "$player_pid" 2>/dev/null || true
 fi
 status=0
 wait "$player_pid" || status=$?
+[ -n "$shown" ] && echo "The player ended with status $status"
 exit "$status"

@@ -75,9 +75,11 @@ class Menu {
 
 	static function button(text:String, color:Int, x:Float, y:Float, width:Float, height:Float, size:Int):Sprite {
 		var button = new Sprite();
-		button.graphics.lineStyle(2, 0xFFFFFF);
+		button.graphics.beginFill(0xFFFFFF);
+		button.graphics.drawRoundRect(0, 0, width, height, 18, 18);
+		button.graphics.endFill();
 		button.graphics.beginFill(color);
-		button.graphics.drawRoundRect(0, 0, width, height, 16, 16);
+		button.graphics.drawRoundRect(2, 2, width - 4, height - 4, 14, 14);
 		button.graphics.endFill();
 		button.x = x;
 		button.y = y;
