@@ -83,12 +83,16 @@ void TestFlashPlayerMenu::buttonsSendTheirCommands()
 
 void TestFlashPlayerMenu::enterStartsTheCourse()
 {
-    QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
-    // A click on the bare stage gives the movie the keyboard, as a user's first click would.
-    QTest::mouseClick(input(), Qt::LeftButton, {}, QPoint(100, 700));
-    QTest::keyClick(input(), Qt::Key_Space);
+    // No click first: the course can be started without a mouse.
+    auto fls = startPlayer(player::TMain_Form::menuMovie, QDir::tempPath() + '/');
+    QVERIFY(fls->isMovieReady());
+    fls->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fls.get()));
+    QWidget *keys = fls->focusProxy() ? fls->focusProxy() : fls.get();
+    QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+    QTest::keyClick(keys, Qt::Key_Space);
     QVERIFY(!commands.wait(500));
-    QTest::keyClick(input(), Qt::Key_Return);
+    QTest::keyClick(keys, Qt::Key_Return);
     QVERIFY(commands.wait(5000));
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.at(0).at(0).toString(), QStringLiteral("Group"));
