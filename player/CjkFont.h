@@ -9,7 +9,7 @@ namespace player {
 // Chinese glyphs; it registers each face of a font file under the face's full name.
 struct CjkFont
 {
-    QString file; // empty when the system has no font that covers Chinese
+    QString file;  // empty when the system has no font that covers Chinese
     int index = 0; // the face within a font collection
     QString fullName;
 };

@@ -8,16 +8,15 @@ namespace player {
 
 Q_LOGGING_CATEGORY(lcFlashPage, "veradane.player.page", QtWarningMsg)
 
-FlashPage::FlashPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+FlashPage::FlashPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
 }
 
 bool FlashPage::isBridgePage(const QUrl &url)
 {
     return url.scheme() == QLatin1String(CourseSchemeHandler::scheme) &&
-           url.host() == CourseSchemeHandler::host &&
-           url.path() == QLatin1String("/bridge.html") && !url.hasFragment();
+           url.host() == CourseSchemeHandler::host && url.path() == QLatin1String("/bridge.html") &&
+           !url.hasFragment();
 }
 
 bool FlashPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)

@@ -200,8 +200,7 @@ QString FlashPlayer::callFunction(const QString &request)
     if (!result->done || result->value.userType() != QMetaType::QString)
         return {};
 
-    const QJsonObject reply =
-        QJsonDocument::fromJson(result->value.toString().toUtf8()).object();
+    const QJsonObject reply = QJsonDocument::fromJson(result->value.toString().toUtf8()).object();
     return externalInterfaceReply(reply.value(QLatin1String("v")),
                                   !reply.contains(QLatin1String("v")));
 }

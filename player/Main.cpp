@@ -31,9 +31,8 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     // covers the screen by itself and follows a change of its resolution.
     QScreen *screen = QGuiApplication::primaryScreen();
     setGeometry(screen->geometry());
-    connect(screen, &QScreen::geometryChanged, this, [this](const QRect &area) {
-        setGeometry(area);
-    });
+    connect(screen, &QScreen::geometryChanged, this,
+            [this](const QRect &area) { setGeometry(area); });
 
     ApplicationEvents1 = new ApplicationEvents(this);
     connect(ApplicationEvents1, &ApplicationEvents::restore, this,
@@ -71,8 +70,8 @@ void TMain_Form::ApplicationEvents1Restore()
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     show();
     if (FMinimizedLesson) {
-        FMinimizedLesson->setWindowState(
-            (FMinimizedLesson->windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        FMinimizedLesson->setWindowState((FMinimizedLesson->windowState() & ~Qt::WindowMinimized) |
+                                         Qt::WindowFullScreen);
         FMinimizedLesson->show();
         FMinimizedLesson->raise();
         FMinimizedLesson->activateWindow();

@@ -46,8 +46,8 @@ bool menuDrawn(QScreen *screen)
     const QSize size = screen->geometry().size();
     const QPoint banner = onScreen({20, 100}, size);
     const QPoint bar = onScreen({20, 204}, size);
-    const QImage strip = screen->grabWindow(0, banner.x(), banner.y(), 1, bar.y() - banner.y() + 1)
-                             .toImage();
+    const QImage strip =
+        screen->grabWindow(0, banner.x(), banner.y(), 1, bar.y() - banner.y() + 1).toImage();
     if (strip.height() < 2)
         return false;
     return strip.pixelColor(0, 0) == QColor(0x1F, 0x3A, 0x5F) &&
@@ -160,14 +160,13 @@ double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServ
     QEventLoop loop;
     double doneMs = -1;
     QElapsedTimer timer;
-    const auto connection = QObject::connect(
-        &server, &testsupport::HttpServer::requestReceived,
-        [&](const testsupport::HttpServer::Request &request) {
-            if (request.path == "/done" && doneMs < 0) {
-                doneMs = timer.nsecsElapsed() / 1e6;
-                loop.quit();
-            }
-        });
+    const auto connection = QObject::connect(&server, &testsupport::HttpServer::requestReceived,
+                                             [&](const testsupport::HttpServer::Request &request) {
+                                                 if (request.path == "/done" && doneMs < 0) {
+                                                     doneMs = timer.nsecsElapsed() / 1e6;
+                                                     loop.quit();
+                                                 }
+                                             });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     timer.start();
     browser.start(chromium, arguments);

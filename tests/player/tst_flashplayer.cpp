@@ -59,13 +59,20 @@ void TestFlashPlayer::commandsArriveUnchanged_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("args");
-    QTest::newRow("ascii") << "Group" << "Group1";
-    QTest::newRow("chinese") << "课程" << "第一单元：理赔";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("empty args") << "Quit" << "";
-    QTest::newRow("xml specials") << "a<b&c" << "\"quoted\" 'single' </string> &amp;";
-    QTest::newRow("blanks kept") << " MINI " << "  two  ";
-    QTest::newRow("backslashes") << "Class" << "BAK\\\\11.bak ";
+    QTest::newRow("ascii") << "Group"
+                           << "Group1";
+    QTest::newRow("chinese") << "课程"
+                             << "第一单元：理赔";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("empty args") << "Quit"
+                                << "";
+    QTest::newRow("xml specials") << "a<b&c"
+                                  << "\"quoted\" 'single' </string> &amp;";
+    QTest::newRow("blanks kept") << " MINI "
+                                 << "  two  ";
+    QTest::newRow("backslashes") << "Class"
+                                 << "BAK\\\\11.bak ";
 }
 
 // The movie sends back what it is given; the strings cross XML, JavaScript and AS3 twice.
@@ -74,8 +81,8 @@ void TestFlashPlayer::commandsArriveUnchanged()
     QFETCH(QString, command);
     QFETCH(QString, args);
     QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
-    const QString reply = m_fls->callFunction(invoke(QStringLiteral("send"),
-                                                     {string(command), string(args)}));
+    const QString reply =
+        m_fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)}));
     QCOMPARE(reply, QStringLiteral("<true/>"));
     QTRY_COMPARE_WITH_TIMEOUT(commands.size(), 1, 10000);
     QCOMPARE(commands.at(0).at(0).toString(), command);
@@ -87,8 +94,10 @@ void TestFlashPlayer::callFunctionReplies_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("reply");
     QTest::newRow("string") << invoke("echo", {string("理赔")}) << "<string>理赔</string>";
-    QTest::newRow("whole number") << invoke("echo", {"<number>42</number>"}) << "<number>42</number>";
-    QTest::newRow("fraction") << invoke("echo", {"<number>-2.5</number>"}) << "<number>-2.5</number>";
+    QTest::newRow("whole number") << invoke("echo", {"<number>42</number>"})
+                                  << "<number>42</number>";
+    QTest::newRow("fraction") << invoke("echo", {"<number>-2.5</number>"})
+                              << "<number>-2.5</number>";
     QTest::newRow("true") << invoke("echo", {"<true/>"}) << "<true/>";
     QTest::newRow("false") << invoke("echo", {"<false/>"}) << "<false/>";
     QTest::newRow("null") << invoke("echo", {"<null/>"}) << "<null/>";
@@ -109,10 +118,10 @@ void TestFlashPlayer::callFunctionReplies()
 void TestFlashPlayer::argumentsArriveIntact()
 {
     const QString text = QStringLiteral("a<b & \"q\" 'x' ]]> 定损");
-    const QString reply = m_fls->callFunction(invoke(
-        QStringLiteral("describe"),
-        {string(text), QStringLiteral("<number>2.5</number>"), QStringLiteral("<true/>"),
-         QStringLiteral("<false/>"), QStringLiteral("<null/>")}));
+    const QString reply = m_fls->callFunction(
+        invoke(QStringLiteral("describe"),
+               {string(text), QStringLiteral("<number>2.5</number>"), QStringLiteral("<true/>"),
+                QStringLiteral("<false/>"), QStringLiteral("<null/>")}));
     QXmlStreamReader xml(reply);
     QVERIFY(xml.readNextStartElement());
     QCOMPARE(xml.name(), QLatin1String("string"));

@@ -51,12 +51,12 @@ void TestFlashPlayerFont::refusesWhatIsNoFace_data()
     QTest::addColumn<int>("index");
     QTest::newRow("index beyond the collection") << QByteArray() << 999;
     QTest::newRow("negative index") << QByteArray() << -1;
-    QTest::newRow("truncated collection")
-        << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x20", 16) << 0;
-    QTest::newRow("table beyond the end")
-        << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10"
-                      "\0\1\0\0\0\1\0\0\0\0\0\0"
-                      "headxxxx\x7f\0\0\0\0\0\0\x10", 44) << 0;
+    QTest::newRow("truncated collection") << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x20", 16) << 0;
+    QTest::newRow("table beyond the end") << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10"
+                                                        "\0\1\0\0\0\1\0\0\0\0\0\0"
+                                                        "headxxxx\x7f\0\0\0\0\0\0\x10",
+                                                        44)
+                                          << 0;
 }
 
 void TestFlashPlayerFont::refusesWhatIsNoFace()

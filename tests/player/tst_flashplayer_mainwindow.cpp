@@ -32,9 +32,8 @@ private:
 
 void TestFlashPlayerMainWindow::init()
 {
-    m_form = std::make_unique<TMain_Form>(QDir::tempPath() + '/',
-                                          QStringLiteral(":/testmovies/Probe.swf"),
-                                          buildSettings());
+    m_form = std::make_unique<TMain_Form>(
+        QDir::tempPath() + '/', QStringLiteral(":/testmovies/Probe.swf"), buildSettings());
     QSignalSpy ready(m_form->fls, &FlashPlayer::movieReady);
     m_form->showFullScreen();
     QVERIFY(ready.wait(30000));
@@ -48,8 +47,9 @@ void TestFlashPlayerMainWindow::cleanup()
 void TestFlashPlayerMainWindow::send(const QString &command, const QString &args)
 {
     QSignalSpy commands(m_form->fls, &FlashPlayer::fsCommand);
-    QCOMPARE(m_form->fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)})),
-             QStringLiteral("<true/>"));
+    QCOMPARE(
+        m_form->fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)})),
+        QStringLiteral("<true/>"));
     QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
     QTest::qWait(100); // the window's own handler ran on the same signal
 }
@@ -73,11 +73,16 @@ void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("args");
-    QTest::newRow("Group") << "Group" << "Group1";
-    QTest::newRow("Class") << "Class" << "Class1_2";
-    QTest::newRow("Return") << "Return" << "";
-    QTest::newRow("other case") << "mini" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("Group") << "Group"
+                           << "Group1";
+    QTest::newRow("Class") << "Class"
+                           << "Class1_2";
+    QTest::newRow("Return") << "Return"
+                            << "";
+    QTest::newRow("other case") << "mini"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing()

@@ -62,9 +62,12 @@ void TestFlashPlayerMenu::buttonsSendTheirCommands_data()
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("args");
-    QTest::newRow("进入课程") << QPoint(512, 462) << "Group" << "Group1";
-    QTest::newRow("退出 below") << QPoint(512, 572) << "Quit" << "";
-    QTest::newRow("退出 in the corner") << QPoint(954, 38) << "Quit" << "";
+    QTest::newRow("进入课程") << QPoint(512, 462) << "Group"
+                              << "Group1";
+    QTest::newRow("退出 below") << QPoint(512, 572) << "Quit"
+                                << "";
+    QTest::newRow("退出 in the corner") << QPoint(954, 38) << "Quit"
+                                        << "";
 }
 
 void TestFlashPlayerMenu::buttonsSendTheirCommands()

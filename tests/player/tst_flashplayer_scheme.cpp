@@ -3,9 +3,9 @@
 #include "player/CourseSchemeHandler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 
@@ -71,37 +71,62 @@ void TestFlashPlayerScheme::resolve_data()
     QVERIFY(wasm.size() == 2);
     QTest::newRow("first wasm") << "course://player/ruffle/" + wasm.at(0) << ruffle + wasm.at(0);
     QTest::newRow("second wasm") << "course://player/ruffle/" + wasm.at(1) << ruffle + wasm.at(1);
-    QTest::newRow("movie") << "course://player/Probe.swf" << ":/testmovies/Probe.swf";
-    QTest::newRow("font") << "course://player/fonts/cjk" << "/usr/share/fonts/cjk.ttc";
+    QTest::newRow("movie") << "course://player/Probe.swf"
+                           << ":/testmovies/Probe.swf";
+    QTest::newRow("font") << "course://player/fonts/cjk"
+                          << "/usr/share/fonts/cjk.ttc";
     QTest::newRow("lesson as requested") << "course://player/BAK//11.bak" << lesson;
     QTest::newRow("lesson, one slash") << "course://player/BAK/11.bak" << lesson;
     QTest::newRow("lesson, encoded backslashes and blank")
         << "course://player/BAK%5C%5C11.bak%20" << lesson;
     QTest::newRow("lesson, trailing blank") << "course://player/BAK//11.bak%20" << lesson;
 
-    QTest::newRow("parent of ruffle") << "course://player/ruffle/../config.ini" << "";
-    QTest::newRow("encoded parent") << "course://player/ruffle/%2e%2e/config.ini" << "";
-    QTest::newRow("encoded slash") << "course://player/ruffle%2F..%2Fconfig.ini" << "";
-    QTest::newRow("double-encoded") << "course://player/%252e%252e/config.ini" << "";
-    QTest::newRow("folder file") << "course://player/config.ini" << "";
-    QTest::newRow("other file") << "course://player/secret.txt" << "";
-    QTest::newRow("source map") << "course://player/ruffle/ruffle.js.map" << "";
-    QTest::newRow("ruffle folder") << "course://player/ruffle/" << "";
-    QTest::newRow("other movie") << "course://player/Menu.swf" << "";
-    QTest::newRow("movie with query") << "course://player/Probe.swf?x=1" << "";
-    QTest::newRow("other font") << "course://player/fonts/cjk2" << "";
-    QTest::newRow("lesson code of one digit") << "course://player/BAK//1.bak" << "";
-    QTest::newRow("lesson code of three digits") << "course://player/BAK//111.bak" << "";
-    QTest::newRow("lesson, three slashes") << "course://player/BAK///11.bak" << "";
-    QTest::newRow("lesson, two blanks") << "course://player/BAK//11.bak%20%20" << "";
-    QTest::newRow("lesson through parent") << "course://player/BAK/../BAK/11.bak" << "";
-    QTest::newRow("lesson, encoded slash") << "course://player/BAK%2F11.bak" << "";
-    QTest::newRow("lesson, other extension") << "course://player/BAK//11.swf" << "";
-    QTest::newRow("lesson, lower-case folder") << "course://player/bak//11.bak" << "";
-    QTest::newRow("other host") << "course://other/Probe.swf" << "";
-    QTest::newRow("user info") << "course://me@player/Probe.swf" << "";
-    QTest::newRow("port") << "course://player:80/Probe.swf" << "";
-    QTest::newRow("other scheme") << "file:///etc/passwd" << "";
+    QTest::newRow("parent of ruffle") << "course://player/ruffle/../config.ini"
+                                      << "";
+    QTest::newRow("encoded parent") << "course://player/ruffle/%2e%2e/config.ini"
+                                    << "";
+    QTest::newRow("encoded slash") << "course://player/ruffle%2F..%2Fconfig.ini"
+                                   << "";
+    QTest::newRow("double-encoded") << "course://player/%252e%252e/config.ini"
+                                    << "";
+    QTest::newRow("folder file") << "course://player/config.ini"
+                                 << "";
+    QTest::newRow("other file") << "course://player/secret.txt"
+                                << "";
+    QTest::newRow("source map") << "course://player/ruffle/ruffle.js.map"
+                                << "";
+    QTest::newRow("ruffle folder") << "course://player/ruffle/"
+                                   << "";
+    QTest::newRow("other movie") << "course://player/Menu.swf"
+                                 << "";
+    QTest::newRow("movie with query") << "course://player/Probe.swf?x=1"
+                                      << "";
+    QTest::newRow("other font") << "course://player/fonts/cjk2"
+                                << "";
+    QTest::newRow("lesson code of one digit") << "course://player/BAK//1.bak"
+                                              << "";
+    QTest::newRow("lesson code of three digits") << "course://player/BAK//111.bak"
+                                                 << "";
+    QTest::newRow("lesson, three slashes") << "course://player/BAK///11.bak"
+                                           << "";
+    QTest::newRow("lesson, two blanks") << "course://player/BAK//11.bak%20%20"
+                                        << "";
+    QTest::newRow("lesson through parent") << "course://player/BAK/../BAK/11.bak"
+                                           << "";
+    QTest::newRow("lesson, encoded slash") << "course://player/BAK%2F11.bak"
+                                           << "";
+    QTest::newRow("lesson, other extension") << "course://player/BAK//11.swf"
+                                             << "";
+    QTest::newRow("lesson, lower-case folder") << "course://player/bak//11.bak"
+                                               << "";
+    QTest::newRow("other host") << "course://other/Probe.swf"
+                                << "";
+    QTest::newRow("user info") << "course://me@player/Probe.swf"
+                               << "";
+    QTest::newRow("port") << "course://player:80/Probe.swf"
+                          << "";
+    QTest::newRow("other scheme") << "file:///etc/passwd"
+                                  << "";
 }
 
 void TestFlashPlayerScheme::resolve()
@@ -128,16 +153,26 @@ void TestFlashPlayerScheme::pageRequests_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("lesson") << "BAK\\\\11.bak " << "contents of BAK/11.bak";
-    QTest::newRow("lesson, absolute") << "course://player/BAK//11.bak" << "contents of BAK/11.bak";
-    QTest::newRow("missing lesson") << "BAK\\\\12.bak " << "refused";
-    QTest::newRow("config") << "config.ini" << "refused";
-    QTest::newRow("parent") << "ruffle/../config.ini" << "refused";
-    QTest::newRow("encoded parent") << "ruffle/%2e%2e/secret.txt" << "refused";
-    QTest::newRow("encoded slashes") << "..%2F..%2F..%2Fetc%2Fpasswd" << "refused";
-    QTest::newRow("backslash parent") << "BAK\\..\\config.ini" << "refused";
-    QTest::newRow("absolute path") << m_folder.path() + "/secret.txt" << "refused";
-    QTest::newRow("file scheme") << "file://" + m_folder.path() + "/secret.txt" << "refused";
+    QTest::newRow("lesson") << "BAK\\\\11.bak "
+                            << "contents of BAK/11.bak";
+    QTest::newRow("lesson, absolute") << "course://player/BAK//11.bak"
+                                      << "contents of BAK/11.bak";
+    QTest::newRow("missing lesson") << "BAK\\\\12.bak "
+                                    << "refused";
+    QTest::newRow("config") << "config.ini"
+                            << "refused";
+    QTest::newRow("parent") << "ruffle/../config.ini"
+                            << "refused";
+    QTest::newRow("encoded parent") << "ruffle/%2e%2e/secret.txt"
+                                    << "refused";
+    QTest::newRow("encoded slashes") << "..%2F..%2F..%2Fetc%2Fpasswd"
+                                     << "refused";
+    QTest::newRow("backslash parent") << "BAK\\..\\config.ini"
+                                      << "refused";
+    QTest::newRow("absolute path") << m_folder.path() + "/secret.txt"
+                                   << "refused";
+    QTest::newRow("file scheme") << "file://" + m_folder.path() + "/secret.txt"
+                                 << "refused";
 }
 
 // Requests made by the page itself, as a movie's loader makes them.

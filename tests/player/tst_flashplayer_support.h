@@ -22,8 +22,7 @@ inline player::FlashPlayer::Settings buildSettings(bool autoplay = true)
 }
 
 // A player shown on the test's screen, its movie's first frame run.
-inline std::unique_ptr<player::FlashPlayer> startPlayer(const QString &movie,
-                                                        const QString &folder,
+inline std::unique_ptr<player::FlashPlayer> startPlayer(const QString &movie, const QString &folder,
                                                         bool autoplay = true)
 {
     auto fls = std::make_unique<player::FlashPlayer>(movie, buildSettings(autoplay), folder);
@@ -38,7 +37,8 @@ inline std::unique_ptr<player::FlashPlayer> startPlayer(const QString &movie,
 // <invoke name="NAME" returntype="xml"><arguments>ARGS</arguments></invoke>
 inline QString invoke(const QString &name, const QStringList &arguments = {})
 {
-    return QStringLiteral("<invoke name=\"%1\" returntype=\"xml\"><arguments>%2</arguments></invoke>")
+    return QStringLiteral(
+               "<invoke name=\"%1\" returntype=\"xml\"><arguments>%2</arguments></invoke>")
         .arg(name, arguments.join(QString()));
 }
 
@@ -50,12 +50,12 @@ inline QString string(const QString &text)
 } // namespace playertest
 
 // Ruffle runs in QtWebEngine, which needs our scheme before the application exists.
-#define PLAYER_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char *argv[])                                                           \
-    {                                                                                          \
-        player::FlashPlayer::registerScheme();                                                 \
-        common::applyChromiumSandboxRule();                                                    \
-        QApplication app(argc, argv);                                                          \
-        TestClass test;                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define PLAYER_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        player::FlashPlayer::registerScheme();                                                     \
+        common::applyChromiumSandboxRule();                                                        \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -37,7 +37,8 @@ QString waitForWindow(const QString &name, int timeoutMs)
             const QString size = xdotool({QStringLiteral("getwindowgeometry"), id})
                                      .section(QStringLiteral("Geometry: "), 1)
                                      .trimmed();
-            const qint64 area = qint64(size.section('x', 0, 0).toInt()) * size.section('x', 1).toInt();
+            const qint64 area =
+                qint64(size.section('x', 0, 0).toInt()) * size.section('x', 1).toInt();
             if (area > largestArea) {
                 largestArea = area;
                 largest = id;
@@ -110,8 +111,12 @@ void TestInstalledPlayer::failingDatabaseEndsWithoutWindow_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("wrong password") << "wrong" << "TovrelDemo" << "result=18456";
-    QTest::newRow("missing database") << "secret" << "NoSuchBase" << "result=4060";
+    QTest::newRow("wrong password") << "wrong"
+                                    << "TovrelDemo"
+                                    << "result=18456";
+    QTest::newRow("missing database") << "secret"
+                                      << "NoSuchBase"
+                                      << "result=4060";
 }
 
 void TestInstalledPlayer::failingDatabaseEndsWithoutWindow()
@@ -185,7 +190,8 @@ void TestInstalledPlayer::menuShowsAndQuits()
     }
     QVERIFY2(menuShown, "the menu with its labels did not appear");
     QVERIFY2(geometry.contains(QStringLiteral("Position: 0,0")), qPrintable(geometry));
-    QVERIFY2(geometry.contains(QStringLiteral("Geometry: %1x%2").arg(screen.width()).arg(screen.height())),
+    QVERIFY2(geometry.contains(
+                 QStringLiteral("Geometry: %1x%2").arg(screen.width()).arg(screen.height())),
              qPrintable(geometry));
 
     const QPoint at = onScreen(quitButton, screen);
