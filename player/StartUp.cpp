@@ -7,11 +7,14 @@
 #include "common/StartUp.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 namespace player {
 
 int runTheory(QApplication &app)
 {
+    // QtWebEngine reports its GL set-up at every start; the player's users need not see it.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     const QString folder = common::applicationFolder();
     return common::runWithDatabaseCheck(common::Reader::Player, folder, [&](common::TDM_Form &) {
         const QString title = QStringLiteral("Veradane");
