@@ -4,6 +4,7 @@
 
 #include "HttpServer.h"
 
+#include <QLineEdit>
 #include <QShortcut>
 #include <QTest>
 #include <QWebEngineView>
@@ -29,6 +30,7 @@ private slots:
     void enterSubmitsForm();
     void editingKeys_data();
     void editingKeys();
+    void keysOutsideBrowserUntouched();
 
 private:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -175,6 +177,30 @@ void TestBrowserKeys::editingKeys()
                  value);
     QCOMPARE(evalJs(m_form->WebBrowser1, "document.getElementById('first').selectionStart").toInt(),
              caret);
+}
+
+// Another window of the program, with the browser's filter installed: its keys keep
+// Qt's usual way, through the shortcut map and the focus chain.
+void TestBrowserKeys::keysOutsideBrowserUntouched()
+{
+    QWidget other;
+    auto *plain = new QWidget(&other);
+    plain->setFocusPolicy(Qt::StrongFocus);
+    plain->resize(100, 30);
+    auto *edit = new QLineEdit(&other);
+    edit->move(0, 40);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Delete), &other);
+    int fired = 0;
+    connect(shortcut, &QShortcut::activated, this, [&] { ++fired; });
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    plain->setFocus();
+
+    QTest::keyClick(other.windowHandle(), Qt::Key_Delete);
+    QCOMPARE(fired, 1);
+    QTest::keyClick(other.windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(edit->hasFocus());
 }
 
 BROWSER_TEST_MAIN(TestBrowserKeys)
