@@ -38,6 +38,18 @@ TAC_1_Form::~TAC_1_Form()
     }
 }
 
+FlashPlayer *TAC_1_Form::takePlayer()
+{
+    FlashPlayer *player = fls;
+    if (player) {
+        disconnect(player, nullptr, this, nullptr);
+        player->hide();
+        player->setParent(nullptr);
+        fls = nullptr;
+    }
+    return player;
+}
+
 void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
 {
     if (command == QLatin1String("Group") || command == QLatin1String("Class") ||

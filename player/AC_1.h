@@ -31,6 +31,8 @@ public:
     ~TAC_1_Form() override;
 
     FlashPlayer *player() const { return fls; }
+    // Hands the player back to the caller, whose it is from then on; the window has none.
+    FlashPlayer *takePlayer();
     void flsFSCommand(const QString &command, const QString &args);
     // A window that a command closed before its showing is not shown any more.
     int exec() override;

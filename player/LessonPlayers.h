@@ -3,40 +3,51 @@
 #include "FlashPlayer.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 namespace player {
 
-// The loader movie's players for the coming lesson windows. Starting a player takes
-// most of a second, so the next ones are started off screen while a lesson plays; a
-// lesson window then takes one whose loader is already waiting for its request.
-class LessonPlayers
+// The loader movie's players for the coming lesson windows. Starting a player takes most of
+// a second, so players are kept running off screen, their loaders waiting for a request; a
+// lesson window takes one, and a finished lesson's player has its lesson unloaded and its
+// loader started again for a later window.
+class LessonPlayers : public QObject
 {
+    Q_OBJECT
 public:
     static const QString loaderMovie;
     // Ruffle runs no frame of a movie that does not play; the loader's one frame must run.
     static constexpr bool loaderAutoplay = true;
+    // Two players take turns; a third covers the restart of the one just finished when
+    // lessons follow each other quickly.
+    static constexpr int defaultPoolSize = 3;
 
-    // spare: how many players are kept prepared.
-    LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings, int spare = 1);
-    ~LessonPlayers();
-    LessonPlayers(const LessonPlayers &) = delete;
-    LessonPlayers &operator=(const LessonPlayers &) = delete;
+    LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
+                  int poolSize = defaultPoolSize, QObject *parent = nullptr);
+    ~LessonPlayers() override;
 
-    // A player for a lesson window, the caller owning it: the longest-prepared one, or a
-    // new one when none is prepared.
+    // A player for a lesson window, the caller owning it: a waiting one if there is one, else
+    // the one started longest ago, else a new one.
     FlashPlayer *take();
-    // Tops the prepared players up to the spare count.
+    // A finished lesson's player: its lesson is unloaded and its loader started again, off
+    // screen; when the pool is full it is released instead.
+    void recycle(FlashPlayer *used);
+    // Starts players until the pool is full.
     void prepare();
-    int preparedCount() const { return m_prepared.size(); }
+    int waitingCount() const { return m_pool.size(); }
+
+signals:
+    void taken(FlashPlayer *player);
 
 private:
     FlashPlayer *create() const;
+    void keepOffScreen(FlashPlayer *player) const;
 
     QString m_folder;
     FlashPlayer::Settings m_settings;
-    int m_spare;
-    QList<FlashPlayer *> m_prepared;
+    int m_poolSize;
+    QList<FlashPlayer *> m_pool;
 };
 
 } // namespace player
