@@ -6,12 +6,15 @@
 #include "common/StartUp.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 namespace shell {
 
 int runShell(QApplication &app, const QString &folder)
 {
     common::installChineseTranslation(app);
+    // QtWebEngine reports its GL set-up at every start; students need not see it.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     return common::runWithDatabaseCheck(common::Reader::Shell, folder,
                                         [&app](common::TDM_Form &dm) {
                                             auto *form = new TMain_Form(dm.settings());
