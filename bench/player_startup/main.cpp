@@ -138,7 +138,8 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
     return run;
 }
 
-double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server)
+double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server,
+                 QByteArray *how)
 {
     QTemporaryDir profile;
     QStringList arguments{QStringLiteral("--headless"),
@@ -164,6 +165,7 @@ double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServ
                                              [&](const testsupport::HttpServer::Request &request) {
                                                  if (request.path == "/done" && doneMs < 0) {
                                                      doneMs = timer.nsecsElapsed() / 1e6;
+                                                     *how = request.query;
                                                      loop.quit();
                                                  }
                                              });
@@ -270,16 +272,31 @@ int main(int argc, char *argv[])
     QUrl url = server.url(QStringLiteral("/"));
     url.setQuery(QStringLiteral("fontname=") + font.value(1).section(',', 0, 0));
 
-    QList<double> anchors;
-    for (int i = 0; i < runs; ++i) {
-        const double ms = runAnchor(chromium, url, server);
-        if (ms < 0) {
-            std::fprintf(stderr, "anchor run %d: no report from the page\n", i + 1);
-            return 1;
+    // As any web site gets it (Ruffle picks WebGL, here SwiftShader's), and on Ruffle's
+    // plain canvas renderer, which the player uses where QtWebEngine has no WebGL.
+    auto runAnchors = [&](const QString &renderer, QList<double> *times) {
+        QUrl page = url;
+        QUrlQuery query(page);
+        if (!renderer.isEmpty())
+            query.addQueryItem(QStringLiteral("renderer"), renderer);
+        page.setQuery(query);
+        for (int i = 0; i < runs; ++i) {
+            QByteArray how;
+            const double ms = runAnchor(chromium, page, server, &how);
+            if (ms < 0) {
+                std::fprintf(stderr, "anchor run %d: no report from the page\n", i + 1);
+                return false;
+            }
+            times->append(ms);
+            std::fprintf(stderr, "anchor%s run %d: %.0f ms (%s)\n",
+                         renderer.isEmpty() ? "" : " on canvas", i + 1, ms, how.constData());
         }
-        anchors.append(ms);
-        std::fprintf(stderr, "anchor run %d: %.0f ms\n", i + 1, ms);
-    }
+        return true;
+    };
+    QList<double> anchors;
+    QList<double> canvasAnchors;
+    if (!runAnchors(QString(), &anchors) || !runAnchors(QStringLiteral("canvas"), &canvasAnchors))
+        return 1;
 
     standIn.terminate();
     standIn.waitForFinished(5000);
@@ -290,5 +307,7 @@ int main(int argc, char *argv[])
     std::printf("player_memory %.0f MiB\n", median(memories));
     std::printf("anchor_startup_p50 %.0f ms\n", anchor);
     std::printf("startup_ratio %.2f\n", ours / anchor);
+    std::printf("anchor_canvas_startup_p50 %.0f ms\n", median(canvasAnchors));
+    std::printf("startup_ratio_canvas %.2f\n", ours / median(canvasAnchors));
     return 0;
 }
