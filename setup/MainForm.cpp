@@ -5,6 +5,7 @@
 #include "SetupSettings.h"
 #include "ui_MainForm.h"
 
+#include "common/HttpAddress.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/ServerSettings.h"
@@ -164,7 +165,7 @@ void TMain_Form::BtnTestClick()
 
 void TMain_Form::Label8Click()
 {
-    const QUrl url = webServerAddress(trimEntry(ui->Insurance_Edt->text()), FComID);
+    const QUrl url = common::httpAddress(trimEntry(ui->Insurance_Edt->text()), FComID);
     if (url.isEmpty())
         return;
     QDesktopServices::openUrl(url);

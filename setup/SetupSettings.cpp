@@ -19,20 +19,6 @@ QString trimEntry(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QUrl webServerAddress(const QString &host, const QString &port)
-{
-    // Built from parts, so the entry can only ever be a host.
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(host, QUrl::StrictMode);
-    bool isNumber = false;
-    const int number = port.toInt(&isNumber);
-    if (!url.isValid() || url.host().isEmpty() || !isNumber || number < 1 || number > 65535)
-        return QUrl();
-    url.setPort(number);
-    return url;
-}
-
 bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QString *error)
 {
     common::IniFile config(configFile);

@@ -1,16 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 namespace setup {
 
 // Leading and trailing blanks and control characters removed.
 QString trimEntry(const QString &text);
-
-// "http://" + host + ":" + port, or an empty QUrl when that is no valid http address with
-// exactly that host (a path, a user or a second port in the entry make it none).
-QUrl webServerAddress(const QString &host, const QString &port);
 
 struct SetupEntries
 {
