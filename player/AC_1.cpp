@@ -76,15 +76,16 @@ void TAC_1_Form::adoptPlayer()
     if (!fls || fls->parentWidget() == this)
         return;
     fls->hide();
-    fls->setAttribute(Qt::WA_DontShowOnScreen, false);
     layout()->addWidget(fls);
     fls->show();
 }
 
-void TAC_1_Form::showEvent(QShowEvent *event)
+void TAC_1_Form::setVisible(bool visible)
 {
-    adoptPlayer();
-    QDialog::showEvent(event);
+    // Taken over before the window shows, so that the player is shown with it.
+    if (visible)
+        adoptPlayer();
+    QDialog::setVisible(visible);
 }
 
 void TAC_1_Form::resizeEvent(QResizeEvent *event)

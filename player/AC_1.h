@@ -36,9 +36,9 @@ public:
     void flsFSCommand(const QString &command, const QString &args);
     // A window that a command closed before its showing is not shown any more.
     int exec() override;
+    void setVisible(bool visible) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

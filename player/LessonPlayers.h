@@ -5,6 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QWidget>
+
+#include <memory>
 
 namespace player {
 
@@ -19,8 +22,8 @@ public:
     static const QString loaderMovie;
     // Ruffle runs no frame of a movie that does not play; the loader's one frame must run.
     static constexpr bool loaderAutoplay = true;
-    // Two players take turns; a third covers the restart of the one just finished when
-    // lessons follow each other quickly.
+    // A restarted loader is ready again in about 0.2 s; with three waiting, lessons that
+    // follow each other within a tenth of a second still find one ready.
     static constexpr int defaultPoolSize = 3;
 
     LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
@@ -33,7 +36,8 @@ public:
     // A finished lesson's player: its lesson is unloaded and its loader started again, off
     // screen; when the pool is full it is released instead.
     void recycle(FlashPlayer *used);
-    // Starts players until the pool is full.
+    // Starts players until the pool is full: when the program starts, not at every lesson,
+    // since finished players come back.
     void prepare();
     int waitingCount() const { return m_pool.size(); }
 
@@ -48,6 +52,8 @@ private:
     FlashPlayer::Settings m_settings;
     int m_poolSize;
     QList<FlashPlayer *> m_pool;
+    // Where the waiting players live: a window shown without reaching the screen.
+    std::unique_ptr<QWidget> m_offScreen;
 };
 
 } // namespace player

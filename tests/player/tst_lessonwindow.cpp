@@ -65,12 +65,10 @@ class TestLessonWindow : public QObject
 
     testsupport::InstalledTree m_tree;
     FakeHost m_host;
+    // No player waits: each window gets a new one.
+    LessonPlayers m_players{m_tree.folder(), FlashPlayer::Settings(), 0};
 
-    TAC_1_Form *newWindow()
-    {
-        LessonPlayers players(m_tree.folder(), FlashPlayer::Settings(), 0);
-        return new TAC_1_Form(players.take(), m_host);
-    }
+    TAC_1_Form *newWindow() { return new TAC_1_Form(m_players.take(), m_host); }
     // The window with its lesson requested and shown, the way the dispatch does it.
     TAC_1_Form *openLesson(int code)
     {
