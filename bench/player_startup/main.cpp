@@ -4,7 +4,10 @@
 // The player is watched from outside, as a user sees it: the bench reads the X screen until
 // the banner and the gold bar that the menu's first-frame script draws are on it. The anchor
 // page reports through its loopback server once the same pixels are on Ruffle's canvas.
+#include "Chromium.h"
 #include "HttpServer.h"
+#include "ProcessTree.h"
+#include "Stats.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,16 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QPoint onScreen(const QPointF &stage, const QSize &screen)
 {
@@ -52,46 +47,6 @@ bool menuDrawn(QScreen *screen)
         return false;
     return strip.pixelColor(0, 0) == QColor(0x1F, 0x3A, 0x5F) &&
            strip.pixelColor(0, strip.height() - 1) == QColor(0xE0, 0xA5, 0x26);
-}
-
-QList<int> childrenOf(int pid)
-{
-    QList<int> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const int candidate = entry.toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(candidate));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // pid (comm) state ppid ...: comm may hold blanks, so read after the last ')'.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == pid)
-            children.append(candidate);
-    }
-    return children;
-}
-
-// Proportional set size of a process and all its descendants, in KiB.
-qint64 treePssKiB(int pid)
-{
-    qint64 total = 0;
-    QList<int> pending{pid};
-    while (!pending.isEmpty()) {
-        const int current = pending.takeFirst();
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(current));
-        if (rollup.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : rollup.readAll().split('\n')) {
-                if (line.startsWith("Pss:"))
-                    total += line.mid(4).trimmed().split(' ').first().toLongLong();
-            }
-        }
-        pending.append(childrenOf(current));
-    }
-    return total;
 }
 
 void clickAt(const QPoint &at)
@@ -127,7 +82,7 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
     }
     if (run.startupMs >= 0) {
         QThread::msleep(1500); // let the menu settle before reading the memory
-        run.memoryMiB = treePssKiB(int(player.processId())) / 1024.0;
+        run.memoryMiB = bench::pssBytes(bench::processTree(player.processId())) / (1024.0 * 1024.0);
         clickAt(onScreen({512, 572}, screen->geometry().size())); // "退出"
     }
     if (!player.waitForFinished(15000)) {
@@ -142,18 +97,9 @@ double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServ
                  QByteArray *how)
 {
     QTemporaryDir profile;
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-                          QStringLiteral("--window-size=1280,1024"),
-                          QStringLiteral("--user-data-dir=") + profile.path()};
-    if (geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox");
-    arguments << url.toString();
+    const QStringList arguments = bench::chromiumArguments(profile.path())
+                                  << QStringLiteral("--autoplay-policy=no-user-gesture-required")
+                                  << QStringLiteral("--window-size=1280,1024") << url.toString();
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
@@ -301,13 +247,13 @@ int main(int argc, char *argv[])
     standIn.terminate();
     standIn.waitForFinished(5000);
 
-    const double ours = median(startups);
-    const double anchor = median(anchors);
+    const double ours = bench::median(startups);
+    const double anchor = bench::median(anchors);
     std::printf("player_startup_p50 %.0f ms\n", ours);
-    std::printf("player_memory %.0f MiB\n", median(memories));
+    std::printf("player_memory %.0f MiB\n", bench::median(memories));
     std::printf("anchor_startup_p50 %.0f ms\n", anchor);
     std::printf("startup_ratio %.2f\n", ours / anchor);
-    std::printf("anchor_canvas_startup_p50 %.0f ms\n", median(canvasAnchors));
-    std::printf("startup_ratio_canvas %.2f\n", ours / median(canvasAnchors));
+    std::printf("anchor_canvas_startup_p50 %.0f ms\n", bench::median(canvasAnchors));
+    std::printf("startup_ratio_canvas %.2f\n", ours / bench::median(canvasAnchors));
     return 0;
 }

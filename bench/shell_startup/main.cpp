@@ -2,7 +2,9 @@
 // copy of the demo application, and Debian's Chromium on the same page, RUNS times each.
 // Both are timed from process start to the start page's load event, which the page reports
 // by asking for ready.txt; nothing in the shell is changed for it.
+#include "Chromium.h"
 #include "ProcessTree.h"
+#include "Stats.h"
 
 #include "HttpServer.h"
 #include "TestSupport.h"
@@ -22,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 using testsupport::HttpServer;
 using testsupport::StandIn;
@@ -34,13 +35,6 @@ struct Sample
     double firstRequestMs = 0;
     double mib = 0;
 };
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
 
 void serveDemo(HttpServer &server)
 {
@@ -151,16 +145,8 @@ int main(int argc, char *argv[])
     for (int i = -1; i < runs; ++i) {
         const std::optional<Sample> s = measure(server, shell, {});
         QTemporaryDir profile;
-        QStringList flags{QStringLiteral("--headless"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--user-data-dir=") + profile.path()};
-        if (geteuid() == 0)
-            flags << QStringLiteral("--no-sandbox");
-        const std::optional<Sample> a = measure(server, chromium, flags << page);
+        const std::optional<Sample> a =
+            measure(server, chromium, bench::chromiumArguments(profile.path()) << page);
         if (!s || !a)
             return 1;
         if (i < 0)
@@ -173,14 +159,14 @@ int main(int argc, char *argv[])
         anchorMib << a->mib;
     }
 
-    const double shellP50 = median(shellMs);
-    const double anchorP50 = median(anchorMs);
+    const double shellP50 = bench::median(shellMs);
+    const double anchorP50 = bench::median(anchorMs);
     std::printf("shell_startup_p50 %.0f ms\n", shellP50);
-    std::printf("shell_first_request_p50 %.0f ms\n", median(shellRequestMs));
-    std::printf("shell_memory %.0f MiB\n", median(shellMib));
+    std::printf("shell_first_request_p50 %.0f ms\n", bench::median(shellRequestMs));
+    std::printf("shell_memory %.0f MiB\n", bench::median(shellMib));
     std::printf("anchor_page_p50 %.0f ms\n", anchorP50);
-    std::printf("anchor_first_request_p50 %.0f ms\n", median(anchorRequestMs));
-    std::printf("anchor_memory %.0f MiB\n", median(anchorMib));
+    std::printf("anchor_first_request_p50 %.0f ms\n", bench::median(anchorRequestMs));
+    std::printf("anchor_memory %.0f MiB\n", bench::median(anchorMib));
     std::printf("shell_startup_ratio %.2f\n", shellP50 / anchorP50);
     return 0;
 }
