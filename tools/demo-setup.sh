@@ -6,36 +6,17 @@
 set -euo pipefail
 build=$1
 dest=$2
-standin="$build/tools/tdsstandin/tds_standin"
 program="$dest/Brennock"
-[ -x "$standin" ] || { echo "missing $standin" >&2; exit 1; }
 [ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$standin" --port 0 --port-file "$work/port" --login sa:demo --database CarInsuranceAdjustment \
-    --lifetime 3600 --log "$dest/standin.log" >"$work/standin.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    [ -s "$work/port" ] && break
-    sleep 0.05
-done
-port=$(cat "$work/port")
-[ -n "$port" ] || { echo "the stand-in did not start" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/demo-lib.sh"
+demo_init
+demo_start_standin CarInsuranceAdjustment "$dest/standin.log"
 
 # Byte-wise, so the file's own encoding and the other lines stay as they are.
 config="$dest/config.ini"
 [ -f "$config" ] || printf '[Server]\r\n' >"$config"
-LC_ALL=C awk -v server="127.0.0.1,$port" '
+LC_ALL=C awk -v server="127.0.0.1,$standin_port" '
     function put(key, value) { print key "=" value (cr ? "\r" : "") }
     { cr = sub(/\r$/, "") }
     /^\[/ { if (inServer) rest(); inServer = ($0 ~ /^\[[Ss][Ee][Rr][Vv][Ee][Rr]\]/) }
@@ -50,25 +31,15 @@ LC_ALL=C awk -v server="127.0.0.1,$port" '
         done["s"] = done["u"] = done["p"] = 1
     }
     END { if (inServer) rest() }
-' "$config" >"$work/config.ini"
-cat "$work/config.ini" >"$config"
-echo "TDS stand-in on 127.0.0.1,$port (login sa / demo); its log: $dest/standin.log"
+' "$config" >"$demo_work/config.ini"
+cat "$demo_work/config.ini" >"$config"
 
 if [ -n "${DISPLAY:-}" ]; then
     "$program"
     exit 0
 fi
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+demo_start_xvfb
 
 "$program" &
 brennock=$!

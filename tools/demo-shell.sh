@@ -8,25 +8,16 @@ build=$1
 dest=$(cd "$2" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 webapp="$here/../shell/demo-web/VX590"
-standin="$build/tools/tdsstandin/tds_standin"
 program="$dest/VX590"
 catalina_home=/usr/share/tomcat10
 web_port=8099
-for needed in "$standin" "$program" "$catalina_home/bin/catalina.sh"; do
+for needed in "$program" "$catalina_home/bin/catalina.sh"; do
     [ -e "$needed" ] || { echo "missing $needed" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+source "$here/demo-lib.sh"
+demo_init
 base="$dest/tomcat"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 if (exec 3<>"/dev/tcp/127.0.0.1/$web_port") 2>/dev/null; then
     echo "Something already listens on 127.0.0.1:$web_port; stop it first." >&2
@@ -62,30 +53,21 @@ started=$(date +%s%N)
 CATALINA_HOME=$catalina_home CATALINA_BASE=$base CATALINA_TMPDIR=$base/temp \
     JAVA_OPTS="-Djava.awt.headless=true" \
     "$catalina_home/bin/catalina.sh" run >"$base/logs/catalina.out" 2>&1 &
-pids+=($!)
+tomcat=$!
+demo_track "$tomcat"
 for _ in $(seq 1 300); do
     grep -q 'Server startup in' "$base/logs/catalina.out" 2>/dev/null && break
-    kill -0 "${pids[-1]}" 2>/dev/null || { cat "$base/logs/catalina.out" >&2; exit 1; }
+    kill -0 "$tomcat" 2>/dev/null || { cat "$base/logs/catalina.out" >&2; exit 1; }
     sleep 0.1
 done
 grep -q 'Server startup in' "$base/logs/catalina.out" || { echo "Tomcat did not start" >&2; exit 1; }
 echo "Tomcat serves http://127.0.0.1:$web_port/VX590/ (up in $((($(date +%s%N) - started) / 1000000)) ms; base $base)"
 
-"$standin" --port 0 --port-file "$work/port" --login sa:demo --database CarInsuranceAdjustment \
-    --lifetime 3600 --log "$dest/standin.log" >"$work/standin.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-    [ -s "$work/port" ] && break
-    kill -0 "${pids[-1]}" 2>/dev/null || { cat "$work/standin.out" >&2; exit 1; }
-    sleep 0.05
-done
-port=$(head -n 1 "$work/port")
-[ -n "$port" ] || { echo "The TDS stand-in did not start" >&2; exit 1; }
+demo_start_standin CarInsuranceAdjustment "$dest/standin.log"
 
 # config.ini in code page 936, as the administrator's tool writes it.
 printf '[Server]\r\nServerName=127.0.0.1,%s\r\nUserName=sa\r\nUserPassword=demo\r\nDataBase=CarInsuranceAdjustment\r\nLPDataBase=CarInsuranceAdjustment\r\nInsuranceIP=127.0.0.1\r\nComID=%s\r\n[Product]\r\nName=车险查勘定损实训\r\n' \
-    "$port" "$web_port" | iconv -f UTF-8 -t GB18030 >"$dest/config.ini"
-echo "TDS stand-in on 127.0.0.1,$port (login sa / demo); its log: $dest/standin.log"
+    "$standin_port" "$web_port" | iconv -f UTF-8 -t GB18030 >"$dest/config.ini"
 
 if [ -n "${DISPLAY:-}" ]; then
     status=0
@@ -93,16 +75,7 @@ if [ -n "${DISPLAY:-}" ]; then
     exit "$status"
 fi
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+demo_start_xvfb
 "$program" &
 shell_pid=$!
 # The start page asks for ready.txt once it has loaded; Tomcat's access log shows it.
