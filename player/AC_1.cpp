@@ -76,6 +76,7 @@ void TAC_1_Form::adoptPlayer()
     if (!fls || fls->parentWidget() == this)
         return;
     fls->hide();
+    fls->setAttribute(Qt::WA_DontShowOnScreen, false);
     layout()->addWidget(fls);
     fls->show();
 }

@@ -19,29 +19,15 @@ void releasePlayer(FlashPlayer *player)
 
 LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
                              int poolSize, QObject *parent)
-    : QObject(parent), m_folder(folder), m_settings(settings), m_poolSize(poolSize),
-      m_offScreen(std::make_unique<QWidget>())
+    : QObject(parent), m_folder(folder), m_settings(settings), m_poolSize(poolSize)
 {
     m_settings.autoplay = loaderAutoplay;
-    // Only a shown view runs its movie. The waiting players are shown inside this window,
-    // which never reaches the screen, at the size a lesson window will have.
-    m_offScreen->setAttribute(Qt::WA_DontShowOnScreen);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        m_offScreen->setGeometry(screen->geometry());
-    m_offScreen->show();
 }
 
 LessonPlayers::~LessonPlayers()
 {
     for (FlashPlayer *player : std::as_const(m_pool))
         releasePlayer(player);
-    // A player taken but not yet in its lesson window is its taker's, not ours.
-    const QList<FlashPlayer *> taken =
-        m_offScreen->findChildren<FlashPlayer *>(QString(), Qt::FindDirectChildrenOnly);
-    for (FlashPlayer *player : taken) {
-        player->hide();
-        player->setParent(nullptr);
-    }
 }
 
 FlashPlayer *LessonPlayers::take()
@@ -86,8 +72,13 @@ FlashPlayer *LessonPlayers::create() const
 
 void LessonPlayers::keepOffScreen(FlashPlayer *player) const
 {
-    player->setParent(m_offScreen.get());
-    player->setGeometry(m_offScreen->rect());
+    // Only a shown view runs its movie. A waiting player is a window of its own, shown without
+    // reaching the screen, at the size a lesson window will have. (Shown inside one common
+    // off-screen window, it would bring that window onto the screen.)
+    player->setParent(nullptr);
+    player->setAttribute(Qt::WA_DontShowOnScreen);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        player->setGeometry(screen->geometry());
     player->show();
 }
 

@@ -5,9 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QWidget>
-
-#include <memory>
 
 namespace player {
 
@@ -52,8 +49,6 @@ private:
     FlashPlayer::Settings m_settings;
     int m_poolSize;
     QList<FlashPlayer *> m_pool;
-    // Where the waiting players live: a window shown without reaching the screen.
-    std::unique_ptr<QWidget> m_offScreen;
 };
 
 } // namespace player

@@ -1,11 +1,14 @@
 #include "Main.h"
 
 #include "ApplicationEvents.h"
+#include "LessonPlayers.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace player {
 
@@ -27,6 +30,10 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     setFocusProxy(fls);
     connect(fls, &FlashPlayer::fsCommand, this, &TMain_Form::flsFSCommand);
 
+    // The lesson players start once the menu runs, so that they do not slow its start.
+    m_lessonPlayers = new LessonPlayers(folder, settings, LessonPlayers::defaultPoolSize, this);
+    connect(fls, &FlashPlayer::movieReady, m_lessonPlayers, &LessonPlayers::prepare);
+
     // Full screen must not depend on a window manager honouring the request: the window
     // covers the screen by itself and follows a change of its resolution.
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -46,14 +53,49 @@ TMain_Form::~TMain_Form()
 
 void TMain_Form::flsFSCommand(const QString &command, const QString &args)
 {
-    Q_UNUSED(args);
-    FPendingCommand.clear();
-    FPendingArgs.clear();
-    if (command == QLatin1String("Quit"))
-        QCoreApplication::exit(0);
-    else if (command == QLatin1String("MINI"))
-        minimizeApplication();
-    // "Group", "Class" and "Return" open lessons and come with the lesson window.
+    m_dispatcher.flsFSCommand(command, args);
+}
+
+void TMain_Form::fsChange(const QString &command, const QString &args)
+{
+    m_dispatcher.fsChange(command, args);
+}
+
+void TMain_Form::ShowLesson(int code, const QString &request)
+{
+    Q_UNUSED(code);
+    LessonHost &host = *this;
+    auto lesson = std::make_unique<TAC_1_Form>(m_lessonPlayers->take(), host);
+    lesson->player()->callFunction(request);
+    lesson->exec();
+    // The lesson is unloaded; its player waits for a later lesson window.
+    m_lessonPlayers->recycle(lesson->takePlayer());
+}
+
+void TMain_Form::gotoMenuFrame(const QString &target, int frame)
+{
+    fls->gotoFrame(target, frame);
+}
+
+void TMain_Form::quitApplication()
+{
+    QCoreApplication::exit(0);
+}
+
+void TMain_Form::setPendingCommand(const QString &command, const QString &args)
+{
+    FPendingCommand = command;
+    FPendingArgs = args;
+}
+
+void TMain_Form::setMinimizedLesson(QWidget *lesson)
+{
+    FMinimizedLesson = lesson;
+}
+
+QWidget *TMain_Form::minimizedLesson() const
+{
+    return FMinimizedLesson;
 }
 
 void TMain_Form::minimizeApplication()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AC_1.h"
+#include "Dispatcher.h"
 #include "FlashPlayer.h"
 
 #include <QPointer>
@@ -9,9 +11,11 @@
 namespace player {
 
 class ApplicationEvents;
+class LessonPlayers;
 
-// The player's main window: a borderless full-screen surface filled by the menu movie.
-class TMain_Form : public QWidget
+// The player's main window: a borderless full-screen surface filled by the menu movie. Its
+// dispatcher opens the lessons that the movies' commands name.
+class TMain_Form : public QWidget, private CourseActions, private LessonHost
 {
     Q_OBJECT
 public:
@@ -32,13 +36,26 @@ public:
     QPointer<QWidget> FMinimizedLesson;
 
     void flsFSCommand(const QString &command, const QString &args);
+    void fsChange(const QString &command, const QString &args);
+    void ShowLesson(int code, const QString &request) override;
     void ApplicationEvents1Restore();
+
+    // The players that the lesson windows take, kept ready while the menu or a lesson plays.
+    LessonPlayers *lessonPlayers() const { return m_lessonPlayers; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void minimizeApplication();
+    void gotoMenuFrame(const QString &target, int frame) override;
+    void quitApplication() override;
+    void minimizeApplication() override;
+    void setPendingCommand(const QString &command, const QString &args) override;
+    void setMinimizedLesson(QWidget *lesson) override;
+    QWidget *minimizedLesson() const override;
+
+    LessonPlayers *m_lessonPlayers = nullptr;
+    Dispatcher m_dispatcher{FPendingCommand, FPendingArgs, *this};
 };
 
 } // namespace player

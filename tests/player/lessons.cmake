@@ -12,3 +12,11 @@ veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES playerlib)
 
 veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp tst_lessonscreen.h
                   LIBRARIES playerlib FIXTURES stage TIMEOUT 300)
+
+# The installed player and course, driven from outside with the mouse, watched on the screen.
+veradane_add_test(tst_coursewalk SOURCES tst_coursewalk.cpp tst_lessonscreen.h
+                  FIXTURES stage TIMEOUT 300)
+
+# The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
+veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp tst_lessonscreen.h
+                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300)
