@@ -135,6 +135,9 @@ double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServ
         browser.kill();
         browser.waitForFinished(5000);
     }
+    // Chromium leaves read-only files in its profile, which QTemporaryDir cannot remove.
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("u+w"), profile.path()});
     return ms;
 }
 

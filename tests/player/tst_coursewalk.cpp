@@ -72,18 +72,38 @@ bool lessonShown(int code)
     return waitForColour(lessonscreen::markPoint(screenSize()), lessonscreen::markColour(code));
 }
 
-// A student looks at a lesson before pressing its buttons; a press in the very frame that
-// first shows the lesson may find its view not yet taking input.
-void press(Button button)
+// A student looks at a lesson before pressing its buttons. A press in the first moments of a
+// lesson, on a busy machine, may find its view not yet taking input; it is pressed again
+// while the lesson stays on the screen (a press that was taken closes its window at once).
+void press(Button button, int code)
 {
-    QTest::qWait(300);
-    click(lessonscreen::buttonPoint(screenSize(), button));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTest::qWait(300);
+        click(lessonscreen::buttonPoint(screenSize(), button));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000) {
+            if (!near(pixel(lessonscreen::markPoint(screenSize())), lessonscreen::markColour(code)))
+                return;
+            QTest::qWait(50);
+        }
+    }
 }
 
+// The menu's entry, pressed again while the menu stays on the screen (see press).
 void enterCourse()
 {
-    QTest::qWait(300);
-    click(lessonscreen::stageToScreen(screenSize(), menuEntry.x(), menuEntry.y()));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTest::qWait(300);
+        click(lessonscreen::stageToScreen(screenSize(), menuEntry.x(), menuEntry.y()));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000) {
+            if (!near(pixel(bannerPoint()), menuBanner))
+                return;
+            QTest::qWait(50);
+        }
+    }
 }
 
 // The installed player on its own copy of the installed tree, with the stand-in as its server.
@@ -137,13 +157,13 @@ private slots:
         const int course[] = {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 41, 42, 43, 44, 45, 46};
         for (int code : course) {
             QVERIFY2(lessonShown(code), qPrintable(QString::number(code)));
-            press(Button::Next);
+            press(Button::Next, code);
         }
         QVERIFY(menuShown());
         // The menu still enters the course afterwards.
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit);
+        press(Button::Quit, 11);
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
@@ -157,13 +177,13 @@ private slots:
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Next);
+        press(Button::Next, 11);
         QVERIFY(lessonShown(12));
-        press(Button::Menu);
+        press(Button::Menu, 12);
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit);
+        press(Button::Quit, 11);
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitCode(), 0);
     }
@@ -176,7 +196,7 @@ private slots:
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit);
+        press(Button::Quit, 11);
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);

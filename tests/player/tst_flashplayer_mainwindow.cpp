@@ -73,12 +73,7 @@ void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("args");
-    QTest::newRow("Group") << "Group"
-                           << "Group1";
-    QTest::newRow("Class") << "Class"
-                           << "Class1_2";
-    QTest::newRow("Return") << "Return"
-                            << "";
+    // "Group", "Class" and "Return" open lessons and restart the menu: tst_lessonmainwindow.
     QTest::newRow("other case") << "mini"
                                 << "";
     QTest::newRow("empty") << ""
