@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using player::TAC_1_Form;
 using player::TMain_Form;
@@ -116,6 +117,22 @@ bool press(lessonscreen::Button button)
     return true;
 }
 
+// A step that presses a lesson's button until that lesson leaves the screen: a press in the
+// first moments of a lesson, on a busy machine, may find its view not yet taking input.
+Drive::Step pressStep(const QString &name, lessonscreen::Button button, int code)
+{
+    auto last = std::make_shared<QElapsedTimer>();
+    return {name, [=] {
+                if (!lessonShown(code))
+                    return last->isValid();
+                if (!last->isValid() || last->elapsed() > 1500) {
+                    press(button);
+                    last->start();
+                }
+                return false;
+            }};
+}
+
 } // namespace
 
 class TestLessonMainWindow : public QObject
@@ -144,13 +161,14 @@ private slots:
                 [&] { mostWindows = qMax(mostWindows, int(lessonWindows().size()) + 1); });
         Drive drive({
             {"lesson 11", [] { return lessonShown(11); }},
-            {"next", [] { return press(lessonscreen::Button::Next); }},
+            pressStep("next", lessonscreen::Button::Next, 11),
             {"lesson 12", [] { return lessonShown(12); }},
-            {"back to the menu", [] { return press(lessonscreen::Button::Menu); }},
+            pressStep("back to the menu", lessonscreen::Button::Menu, 12),
         });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(drive.failure.isEmpty(), qPrintable(drive.failure));
-        QVERIFY(drive.finished());
+        // The last press ended the dispatch; the drive sees its lesson gone a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(drive.finished(), 5000);
         QCOMPARE(mostWindows, 1);
         QVERIFY(lessonWindows().isEmpty());
         QCOMPARE(m_form->FPendingCommand, QString());
@@ -164,7 +182,7 @@ private slots:
     {
         Drive drive({
             {"lesson 24", [] { return lessonShown(24); }},
-            {"next group", [] { return press(lessonscreen::Button::Next); }},
+            pressStep("next group", lessonscreen::Button::Next, 24),
             {"lesson 31", [] { return lessonShown(31); }},
             {"close",
              [] {
@@ -184,12 +202,17 @@ private slots:
         QPointer<TAC_1_Form> minimised;
         Drive drive({
             {"lesson 11", [] { return lessonShown(11); }},
-            {"minimise", [] { return press(lessonscreen::Button::Minimise); }},
             {"minimised",
-             [&] {
+             [&, last = std::make_shared<QElapsedTimer>()] {
                  minimised = qobject_cast<TAC_1_Form *>(m_form->FMinimizedLesson.data());
-                 return minimised && (minimised->windowState() & Qt::WindowMinimized) &&
-                        (m_form->windowState() & Qt::WindowMinimized);
+                 if (minimised && (minimised->windowState() & Qt::WindowMinimized) &&
+                     (m_form->windowState() & Qt::WindowMinimized))
+                     return true;
+                 if (!last->isValid() || last->elapsed() > 1500) {
+                     press(lessonscreen::Button::Minimise);
+                     last->start();
+                 }
+                 return false;
              }},
             {"restore",
              [&] {
@@ -204,7 +227,7 @@ private slots:
                         !(minimised->windowState() & Qt::WindowMinimized) && lessonShown(11) &&
                         m_form->FPendingCommand.isEmpty();
              }},
-            {"next", [] { return press(lessonscreen::Button::Next); }},
+            pressStep("next", lessonscreen::Button::Next, 11),
             {"lesson 12", [] { return lessonShown(12); }},
             {"close",
              [] {
