@@ -6,7 +6,10 @@
 // window taking a player, the loader reading and unshifting the file and the lesson's first
 // frame running.
 #include "player/Main.h"
+#include "Chromium.h"
 #include "HttpServer.h"
+#include "ProcessTree.h"
+#include "Stats.h"
 #include "common/StartUp.h"
 #include "player/CjkFont.h"
 #include "player/FlashPlayer.h"
@@ -31,36 +34,6 @@ namespace {
 // Warm-up: the first switches also wait for the players started with the menu.
 constexpr int kWarmUpSwitches = 3;
 
-double percentile(QList<double> values, double fraction)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype index = qMin<qsizetype>(values.size() - 1, qsizetype(fraction * values.size()));
-    return values.at(index);
-}
-
-QList<int> childrenOf(int pid)
-{
-    QList<int> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const int candidate = entry.toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(candidate));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // pid (comm) state ppid ...: comm may hold blanks, so read after the last ')'.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == pid)
-            children.append(candidate);
-    }
-    return children;
-}
-
 struct TreeMemory
 {
     qint64 rssKiB = 0;
@@ -70,23 +43,8 @@ struct TreeMemory
 // This process and all its descendants (the web engine's processes).
 TreeMemory treeMemory()
 {
-    TreeMemory memory;
-    QList<int> pending{int(getpid())};
-    while (!pending.isEmpty()) {
-        const int current = pending.takeFirst();
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(current));
-        if (rollup.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : rollup.readAll().split('\n')) {
-                const qint64 kib = line.mid(4).trimmed().split(' ').first().toLongLong();
-                if (line.startsWith("Rss:"))
-                    memory.rssKiB += kib;
-                else if (line.startsWith("Pss:"))
-                    memory.pssKiB += kib;
-            }
-        }
-        pending.append(childrenOf(current));
-    }
-    return memory;
+    const QList<qint64> tree = bench::processTree(getpid());
+    return TreeMemory{bench::rssBytes(tree) / 1024, bench::pssBytes(tree) / 1024};
 }
 
 QByteArray readFile(const QString &path)
@@ -99,17 +57,8 @@ QByteArray readFile(const QString &path)
 double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server)
 {
     QTemporaryDir profile;
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--window-size=1280,1024"),
-                          QStringLiteral("--user-data-dir=") + profile.path()};
-    if (geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox");
-    arguments << url.toString();
+    const QStringList arguments = bench::chromiumArguments(profile.path())
+                                  << QStringLiteral("--window-size=1280,1024") << url.toString();
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
@@ -176,7 +125,7 @@ double anchorMedian(const QString &chromium, int runs)
         if (ms >= 0)
             times.append(ms);
     }
-    return times.isEmpty() ? -1 : percentile(times, 0.5);
+    return times.isEmpty() ? -1 : bench::percentile(times, 0.5);
 }
 
 } // namespace
@@ -238,9 +187,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("lesson_switch_count %d switches\n", int(switchMs.size()));
-    std::printf("lesson_switch_p50 %.0f ms\n", percentile(switchMs, 0.50));
-    std::printf("lesson_switch_p95 %.0f ms\n", percentile(switchMs, 0.95));
-    std::printf("lesson_switch_max %.0f ms\n", percentile(switchMs, 1.0));
+    std::printf("lesson_switch_p50 %.0f ms\n", bench::percentile(switchMs, 0.50));
+    std::printf("lesson_switch_p95 %.0f ms\n", bench::percentile(switchMs, 0.95));
+    std::printf("lesson_switch_max %.0f ms\n", bench::percentile(switchMs, 1.0));
     std::printf("rss_after_20 %.0f MiB\n", after20.rssKiB / 1024.0);
     std::printf("rss_after_%d %.0f MiB\n", switches, afterAll.rssKiB / 1024.0);
     std::printf("rss_growth_%d %.1f %%\n", switches,

@@ -8,12 +8,7 @@ build=$(cd "$1" && pwd)
 switches=${2:-200}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-if ! command -v chromium >/dev/null 2>&1; then
-    echo "installing chromium (the anchor)" >&2
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends chromium >&2
-fi
-
-exec "$root/cmake/with-xvfb.sh" "$build/bench/lesson_switch/bench_lesson_switch" \
+source "$root/bench/support/common.sh"
+bench_ensure_chromium
+"$root/cmake/with-xvfb.sh" "$build/bench/lesson_switch/bench_lesson_switch" \
     "$switches" "$(command -v chromium)"

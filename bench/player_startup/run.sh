@@ -7,6 +7,7 @@ build=$(cd "$1" && pwd)
 runs=${2:-7}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/bench/support/common.sh"
-bench_prepare "$build"
+bench_ensure_chromium
+bench_stage "$build"
 "$root/cmake/with-xvfb.sh" "$build/bench/player_startup/bench_player_startup" \
     "$stage" "$build/tools/tdsstandin/tds_standin" "$(command -v chromium)" "$runs"

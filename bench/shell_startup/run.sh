@@ -6,6 +6,7 @@ build=$(cd "$1" && pwd)
 runs=${2:-9}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/bench/support/common.sh"
-bench_prepare "$build"
+bench_ensure_chromium
+bench_stage "$build"
 "$root/cmake/with-xvfb.sh" "$build/bench/shell_startup/bench_shell_startup" \
     "$stage" "$(command -v chromium)" "$runs"

@@ -37,7 +37,8 @@ QList<qint64> processTree(qint64 pid)
     return tree;
 }
 
-qint64 pssBytes(const QList<qint64> &pids)
+namespace {
+qint64 rollupBytes(const QList<qint64> &pids, const QByteArray &field)
 {
     qint64 total = 0;
     for (qint64 pid : pids) {
@@ -45,11 +46,22 @@ qint64 pssBytes(const QList<qint64> &pids)
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+            if (line.startsWith(field))
+                total += line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
         }
     }
     return total;
+}
+} // namespace
+
+qint64 pssBytes(const QList<qint64> &pids)
+{
+    return rollupBytes(pids, "Pss:");
+}
+
+qint64 rssBytes(const QList<qint64> &pids)
+{
+    return rollupBytes(pids, "Rss:");
 }
 
 bool anyAlive(const QList<qint64> &pids)
