@@ -1,35 +1,17 @@
 #!/usr/bin/env bash
 # tools/demo-player.sh BUILD DEST: starts the TDS login stand-in, points DEST/config.ini at it
-# and runs the installed courseware player. Without a display it runs under Xvfb and saves a
-# screenshot of the menu.
+# and runs the installed courseware player. Without a display it runs under Xvfb, saves
+# screenshots of the menu and of the first two lessons, and quits.
 set -euo pipefail
 build=$1
 dest=$(cd "$2" && pwd)
-standin="$build/tools/tdsstandin/tds_standin"
-work=$(mktemp -d)
-standin_pid=
-xvfb_pid=
-cleanup() {
-    [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null && wait "$standin_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$standin" --port 0 --port-file "$work/port" --login sa:demo --database TovrelDemo \
-    --lifetime 3600 --log "$work/standin.log" >"$work/standin.out" 2>&1 &
-standin_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/port" ] && break
-    kill -0 "$standin_pid" 2>/dev/null || { cat "$work/standin.out" >&2; exit 1; }
-    sleep 0.05
-done
-port=$(head -n 1 "$work/port")
-[ -n "$port" ] || { echo "The TDS stand-in did not start" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/demo-lib.sh"
+demo_init
+demo_start_standin TovrelDemo "$dest/standin.log"
 
 cat >"$dest/config.ini" <<INI
 [Server]
-ServerName=127.0.0.1,$port
+ServerName=127.0.0.1,$standin_port
 UserName=sa
 UserPassword=demo
 DataBase=TovrelDemo
@@ -39,7 +21,6 @@ ComID=8099
 [Product]
 Name=Veradane
 INI
-echo "TDS stand-in on 127.0.0.1:$port (login sa/demo, database TovrelDemo)"
 
 if [ -n "${DISPLAY:-}" ]; then
     status=0
@@ -47,16 +28,7 @@ if [ -n "${DISPLAY:-}" ]; then
     exit "$status"
 fi
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+demo_start_xvfb
 "$dest/VX590_Theory" &
 player_pid=$!
 # The menu is up once its grey stage is on the screen (1280 x 1024: the 1024 x 768 stage is
@@ -76,8 +48,22 @@ if [ -n "$shown" ]; then
     sleep 1 # the labels are drawn with the stage; give the screenshot a settled frame
     import -window root "$shot"
     echo "The menu is shown; screenshot: $shot"
-    # Nobody can press "退出" without a display: the demo presses it.
-    xdotool mousemove 640 747 click 1
+    # Nobody can press anything without a display: the demo enters the course with Enter,
+    # goes on to the next lesson and quits from there (the lesson's buttons sit 772 pixels
+    # down: "下一课" at 209, "退出" at 1071).
+    xdotool key Return
+    for lesson in 11 12; do
+        sleep 4
+        import -window root "$dest/lesson-$lesson-screenshot.png"
+        echo "Lesson $lesson; screenshot: $dest/lesson-$lesson-screenshot.png"
+        [ "$lesson" = 11 ] && xdotool mousemove 209 772 click 1
+    done
+    xdotool mousemove 1071 772 click 1
+    for _ in $(seq 1 40); do
+        kill -0 "$player_pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    kill "$player_pid" 2>/dev/null || true
 else
     echo "The menu did not appear" >&2
     kill "$player_pid" 2>/dev/null || true
