@@ -11,30 +11,15 @@
 using namespace testsupport;
 using lessonscreen::Button;
 
+using lessonscreen::near;
+using lessonscreen::pixel;
+using lessonscreen::screenSize;
+
 namespace {
 
 // What the menu's first frame draws at stage (20, 100), and a lesson's header there.
 const QColor menuBanner(0x1F, 0x3A, 0x5F);
 const QPoint menuEntry(512, 462);
-
-QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->size();
-}
-
-QColor pixel(QPoint at)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), 1, 1)
-        .toImage()
-        .pixelColor(0, 0);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
-           qAbs(a.blue() - b.blue()) <= 2;
-}
 
 bool waitForColour(QPoint at, const QColor &colour, int timeoutMs = 20000)
 {

@@ -19,26 +19,11 @@
 using player::TAC_1_Form;
 using player::TMain_Form;
 
+using lessonscreen::near;
+using lessonscreen::pixel;
+using lessonscreen::screenSize;
+
 namespace {
-
-QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->size();
-}
-
-QColor pixel(QPoint at)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), 1, 1)
-        .toImage()
-        .pixelColor(0, 0);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
-           qAbs(a.blue() - b.blue()) <= 2;
-}
 
 QList<TAC_1_Form *> lessonWindows()
 {

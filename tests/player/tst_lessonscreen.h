@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPoint>
+#include <QScreen>
 #include <QSize>
 
 // Where the demo course's lesson movies put things, as seen on a screen of a given size:
@@ -9,6 +13,27 @@
 namespace lessonscreen {
 
 enum class Button { Next, Menu, Minimise, Quit };
+
+inline QSize screenSize()
+{
+    return QGuiApplication::primaryScreen()->size();
+}
+
+// One pixel of the whole X screen, as a student sees it.
+inline QColor pixel(QPoint at)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
+}
+
+// Colours the same but for rounding in the renderer.
+inline bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
+           qAbs(a.blue() - b.blue()) <= 2;
+}
 
 // The colour of the corner that marks lesson code.
 inline QColor markColour(int code)

@@ -20,6 +20,10 @@ using player::FlashPlayer;
 using player::LessonPlayers;
 using player::TAC_1_Form;
 
+using lessonscreen::near;
+using lessonscreen::pixel;
+using lessonscreen::screenSize;
+
 namespace {
 
 class FakeHost : public player::LessonHost
@@ -41,23 +45,6 @@ public:
     QWidget *minimized = nullptr;
     int minimizeCalls = 0;
 };
-
-QColor screenPixel(QPoint point)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
-           qAbs(a.blue() - b.blue()) <= 2;
-}
-
-QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->size();
-}
 
 } // namespace
 
@@ -225,7 +212,7 @@ private slots:
         std::unique_ptr<TAC_1_Form> window(openLesson(code));
         const QSize screen = screenSize();
         QTRY_VERIFY_WITH_TIMEOUT(
-            near(screenPixel(lessonscreen::markPoint(screen)), lessonscreen::markColour(code)),
+            near(pixel(lessonscreen::markPoint(screen)), lessonscreen::markColour(code)),
             20000);
         QWidget *input = window->player()->focusProxy();
         QVERIFY(input);
@@ -244,7 +231,7 @@ private slots:
         std::unique_ptr<TAC_1_Form> window(openLesson(21));
         const QSize screen = screenSize();
         QTRY_VERIFY_WITH_TIMEOUT(
-            near(screenPixel(lessonscreen::markPoint(screen)), lessonscreen::markColour(21)),
+            near(pixel(lessonscreen::markPoint(screen)), lessonscreen::markColour(21)),
             20000);
         QWidget *input = window->player()->focusProxy();
         const QPoint at =
@@ -289,9 +276,9 @@ private slots:
         // Long enough for a sound lesson to have shown several times over.
         QTest::qWait(3000);
         const QSize screen = screenSize();
-        QCOMPARE(screenPixel(lessonscreen::markPoint(screen)), QColor(Qt::white));
+        QCOMPARE(pixel(lessonscreen::markPoint(screen)), QColor(Qt::white));
         QCOMPARE(
-            screenPixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y())),
+            pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y())),
             QColor(Qt::white));
         QVERIFY(commands.isEmpty());
         QVERIFY(window->close());
