@@ -19,9 +19,10 @@ public:
     static const QString loaderMovie;
     // Ruffle runs no frame of a movie that does not play; the loader's one frame must run.
     static constexpr bool loaderAutoplay = true;
-    // A restarted loader is ready again in about 0.2 s; with three waiting, lessons that
-    // follow each other within a tenth of a second still find one ready.
-    static constexpr int defaultPoolSize = 3;
+    // A restarted loader is ready again in about 0.2 s, so with two waiting the next lesson
+    // finds one ready. Every waiting player keeps its movie running: more of them starve a
+    // small machine (two cores) until lessons stop taking clicks.
+    static constexpr int defaultPoolSize = 2;
 
     LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
                   int poolSize = defaultPoolSize, QObject *parent = nullptr);
