@@ -56,38 +56,13 @@ QByteArray readFile(const QString &path)
 // Milliseconds from navigation to the lesson's first command, as the page measured them.
 double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server)
 {
-    QTemporaryDir profile;
-    const QStringList arguments = bench::chromiumArguments(profile.path())
-                                  << QStringLiteral("--window-size=1280,1024") << url.toString();
-
-    QProcess browser;
-    browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.setStandardOutputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    double ms = -1;
-    const auto connection =
-        QObject::connect(&server, &testsupport::HttpServer::requestReceived,
-                         [&](const testsupport::HttpServer::Request &request) {
-                             if (request.path == "/done" && ms < 0) {
-                                 ms = QUrlQuery(QString::fromLatin1(request.query))
-                                          .queryItemValue(QStringLiteral("ms"))
-                                          .toDouble();
-                                 loop.quit();
-                             }
-                         });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    browser.start(chromium, arguments);
-    loop.exec();
-    QObject::disconnect(connection);
-    browser.terminate();
-    if (!browser.waitForFinished(10000)) {
-        browser.kill();
-        browser.waitForFinished(5000);
-    }
-    // Chromium leaves read-only files in its profile, which QTemporaryDir cannot remove.
-    QProcess::execute(QStringLiteral("chmod"),
-                      {QStringLiteral("-R"), QStringLiteral("u+w"), profile.path()});
-    return ms;
+    const std::optional<bench::PageReport> report = bench::openUntilReport(
+        chromium, {QStringLiteral("--window-size=1280,1024")}, url, server, "/done");
+    if (!report)
+        return -1;
+    return QUrlQuery(QString::fromLatin1(report->query))
+        .queryItemValue(QStringLiteral("ms"))
+        .toDouble();
 }
 
 double anchorMedian(const QString &chromium, int runs)

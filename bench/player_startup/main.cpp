@@ -96,36 +96,15 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
 double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server,
                  QByteArray *how)
 {
-    QTemporaryDir profile;
-    const QStringList arguments = bench::chromiumArguments(profile.path())
-                                  << QStringLiteral("--autoplay-policy=no-user-gesture-required")
-                                  << QStringLiteral("--window-size=1280,1024") << url.toString();
-
-    QProcess browser;
-    browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.setStandardOutputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    double doneMs = -1;
-    QElapsedTimer timer;
-    const auto connection = QObject::connect(&server, &testsupport::HttpServer::requestReceived,
-                                             [&](const testsupport::HttpServer::Request &request) {
-                                                 if (request.path == "/done" && doneMs < 0) {
-                                                     doneMs = timer.nsecsElapsed() / 1e6;
-                                                     *how = request.query;
-                                                     loop.quit();
-                                                 }
-                                             });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    timer.start();
-    browser.start(chromium, arguments);
-    loop.exec();
-    QObject::disconnect(connection);
-    browser.terminate();
-    if (!browser.waitForFinished(10000)) {
-        browser.kill();
-        browser.waitForFinished(5000);
-    }
-    return doneMs;
+    const std::optional<bench::PageReport> report =
+        bench::openUntilReport(chromium,
+                               {QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                                QStringLiteral("--window-size=1280,1024")},
+                               url, server, "/done");
+    if (!report)
+        return -1;
+    *how = report->query;
+    return report->elapsedMs;
 }
 
 QByteArray readFile(const QString &path)
