@@ -33,9 +33,16 @@ TDM_Form::~TDM_Form()
 
 void TDM_Form::DataModuleCreate()
 {
-    const IniFile ini(m_configFile);
+    IniFile ini(m_configFile);
     if (!ini.exists()) {
         showMessage(QStringLiteral("配置文件[") + m_configFile + QStringLiteral("]不存在!"));
+        return;
+    }
+    QString error;
+    if (!ini.load(&error)) {
+        // Say what is wrong with the file rather than let the database be blamed for it.
+        showMessage(QStringLiteral("配置文件读取失败：") + error);
+        m_configUnreadable = true;
         return;
     }
     m_settings = readServerSettings(ini, m_reader);
@@ -48,6 +55,8 @@ QString TDM_Form::BuildConnectionString(const QString &catalog) const
 
 bool TDM_Form::OpenDatabases()
 {
+    if (m_configUnreadable)
+        return false;
     return m_reader == Reader::Player ? openPlayerDatabases() : openShellDatabases();
 }
 

@@ -25,7 +25,8 @@ public:
 
     QString BuildConnectionString(const QString &catalog) const;
 
-    // True when both connections are open; on false the user has been told why.
+    // True when both connections are open; on false the user has been told why. A
+    // config.ini that exists but cannot be read ends the check before any connection.
     bool OpenDatabases();
 
 private:
@@ -38,6 +39,7 @@ private:
     Reader m_reader;
     QString m_configFile;
     ServerSettings m_settings;
+    bool m_configUnreadable = false;
 };
 
 } // namespace common

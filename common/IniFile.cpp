@@ -1,8 +1,8 @@
 #include "IniFile.h"
 
-#include <QFile>
+#include "FileReplace.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -17,26 +17,28 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 struct Line
 {
-    qsizetype begin = 0;   // offset of the line's first byte
-    qsizetype end = 0;     // offset just past its content (before CR LF)
-    qsizetype next = 0;    // offset of the following line
+    qsizetype begin = 0; // offset of the line's first byte
+    qsizetype end = 0;   // offset just past its content, before its line end
+    qsizetype next = 0;  // offset of the following line
 };
 
+// CR LF, LF and a lone CR each end a line, as they do for Windows' profile functions.
 std::vector<Line> splitLines(const QByteArray &bytes, qsizetype start)
 {
     std::vector<Line> lines;
     qsizetype pos = start;
-    while (pos < bytes.size()) {
+    const qsizetype size = bytes.size();
+    while (pos < size) {
         Line line;
         line.begin = pos;
-        qsizetype nl = bytes.indexOf('\n', pos);
-        if (nl < 0) {
-            line.end = bytes.size();
-            line.next = bytes.size();
-        } else {
-            line.end = (nl > pos && bytes.at(nl - 1) == '\r') ? nl - 1 : nl;
-            line.next = nl + 1;
-        }
+        qsizetype end = pos;
+        while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        line.end = end;
+        if (end < size && bytes.at(end) == '\r' && end + 1 < size && bytes.at(end + 1) == '\n')
+            line.next = end + 2;
+        else
+            line.next = qMin(end + 1, size);
         lines.push_back(line);
         pos = line.next;
     }
@@ -65,6 +67,11 @@ bool sameName(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+bool endsWithLineEnd(const QByteArray &bytes)
+{
+    return bytes.endsWith('\n') || bytes.endsWith('\r');
+}
+
 // The parsed file: raw bytes, where its content starts (after a BOM) and its lines.
 struct Parsed
 {
@@ -73,14 +80,12 @@ struct Parsed
     qsizetype contentStart = 0;
     std::vector<Line> lines;
     std::vector<QString> texts;
-
-    QString text(size_t i) const { return texts[i]; }
 };
 
-Parsed parse(QByteArray bytes)
+Parsed parse(QByteArray bytes, std::optional<IniFile::Encoding> encoding = std::nullopt)
 {
     Parsed p;
-    p.encoding = IniFile::detectEncoding(bytes);
+    p.encoding = encoding ? *encoding : IniFile::detectEncoding(bytes);
     p.contentStart = bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
     p.bytes = std::move(bytes);
     p.lines = splitLines(p.bytes, p.contentStart);
@@ -93,9 +98,9 @@ Parsed parse(QByteArray bytes)
 
 struct Location
 {
-    std::optional<size_t> section;  // index of the section's header line
-    std::optional<size_t> key;      // index of the key's line
-    size_t lastContent = 0;         // last non-blank line of the section
+    std::optional<size_t> section; // index of the section's header line
+    std::optional<size_t> key;     // index of the key's line
+    size_t lastContent = 0;        // last non-blank line of the section
 };
 
 Location locate(const Parsed &p, const QString &section, const QString &key)
@@ -136,32 +141,55 @@ QByteArray lineEndingOf(const Parsed &p)
     return QByteArrayLiteral("\r\n");
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
+QByteArray withValue(const Parsed &p, const QString &section, const QString &key,
+                     const QString &value, IniFile::Encoding encoding)
 {
-    const QFileInfo info(path);
-    if (info.exists()) {
-        // A file without write permission is read-only, for root as well.
-        if (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable()) {
-            if (error)
-                *error = QStringLiteral("%1: Permission denied").arg(path);
-            return false;
-        }
+    const Location loc = locate(p, section, key);
+    const QByteArray eol = lineEndingOf(p);
+    QByteArray out;
+    if (loc.key) {
+        const Line &line = p.lines[*loc.key];
+        const QString &text = p.texts[*loc.key];
+        const QString keyPart = text.left(text.indexOf(QLatin1Char('=')));
+        out = p.bytes.left(line.begin);
+        out += IniFile::encode(keyPart + QLatin1Char('=') + value, encoding);
+        out += p.bytes.mid(line.end);
+    } else if (loc.section) {
+        const Line &after = p.lines[loc.lastContent];
+        out = p.bytes.left(after.next);
+        if (after.next == after.end) // last line of the file had no line end
+            out += eol;
+        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
+        out += p.bytes.mid(after.next);
+    } else {
+        out = p.bytes;
+        if (!out.isEmpty() && !endsWithLineEnd(out))
+            out += eol;
+        out += IniFile::encode(QLatin1Char('[') + section + QLatin1Char(']'), encoding) + eol;
+        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
+    return out;
+}
+
+// The same lines, each line's text as read in code page 936 written in UTF-8 instead.
+QByteArray reencodedAsUtf8(const Parsed &p)
+{
+    QByteArray out = p.bytes.left(p.contentStart);
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const Line &line = p.lines[i];
+        out += p.texts[i].toUtf8();
+        out += p.bytes.mid(line.end, line.next - line.end);
     }
-    if (info.exists())
-        file.setPermissions(info.permissions());
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
+    return out;
+}
+
+bool holdsLineBreak(const QString &value)
+{
+    for (QChar c : value) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+            return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -170,11 +198,13 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::exists() const
 {
-    return QFileInfo(m_path).isFile();
+    return QFileInfo::exists(m_path);
 }
 
 IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)
 {
+    if (bytes.startsWith(kUtf8Bom))
+        return Encoding::Utf8;
     bool ascii = true;
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -182,7 +212,7 @@ IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)
             break;
         }
     }
-    // Plain ASCII is read alike either way; it stays in the product's code page.
+    // Plain ASCII reads alike either way; it stays in the product's code page.
     if (ascii)
         return Encoding::Gb18030;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -206,13 +236,24 @@ QByteArray IniFile::encode(const QString &text, Encoding encoding)
     return gb.encode(text);
 }
 
-QString IniFile::readString(const QString &section, const QString &key,
-                            const QString &defaultValue) const
+QByteArray IniFile::withValues(const QByteArray &content, const QString &section,
+                               const Values &values)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return defaultValue;
-    const Parsed p = parse(file.readAll());
+    const Encoding encoding = detectEncoding(content);
+    Parsed p = parse(content, encoding);
+    for (const auto &[key, value] : values)
+        p = parse(withValue(p, section, key, value, encoding), encoding);
+    // Code page 936 bytes can happen to be valid UTF-8 too (学员 is), and then the whole file
+    // would read as UTF-8. Such a file is written in UTF-8, so every line reads as before.
+    if (detectEncoding(p.bytes) != encoding)
+        return reencodedAsUtf8(p);
+    return p.bytes;
+}
+
+QString IniFile::readString(const QByteArray &content, const QString &section,
+                            const QString &key, const QString &defaultValue)
+{
+    const Parsed p = parse(content);
     const Location loc = locate(p, section, key);
     if (!loc.key)
         return defaultValue;
@@ -220,47 +261,39 @@ QString IniFile::readString(const QString &section, const QString &key,
     return text.mid(text.indexOf(QLatin1Char('=')) + 1);
 }
 
+bool IniFile::load(QString *error)
+{
+    m_content.clear();
+    return readRegularFile(m_path, kMaxSize, &m_content, error);
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &defaultValue) const
+{
+    return readString(m_content, section, key, defaultValue);
+}
+
+bool IniFile::writeStrings(const QString &section, const Values &values, QString *error)
+{
+    for (const auto &[key, value] : values) {
+        if (holdsLineBreak(value)) {
+            // The value may be a password: only the key is named.
+            if (error)
+                *error = QStringLiteral("%1: the value of %2 holds a line break or NUL")
+                             .arg(m_path, key);
+            return false;
+        }
+    }
+    return replaceFile(
+        m_path, kMaxSize,
+        [&](const QByteArray &before) { return withValues(before, section, values); },
+        &m_content, error);
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value,
                           QString *error)
 {
-    QByteArray bytes;
-    QFile file(m_path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
-            return false;
-        }
-        bytes = file.readAll();
-        file.close();
-    }
-    const Parsed p = parse(bytes);
-    const Location loc = locate(p, section, key);
-    const QByteArray eol = lineEndingOf(p);
-
-    QByteArray out;
-    if (loc.key) {
-        const Line &line = p.lines[*loc.key];
-        const QString &text = p.texts[*loc.key];
-        const QString keyPart = text.left(text.indexOf(QLatin1Char('=')));
-        out = p.bytes.left(line.begin);
-        out += encode(keyPart + QLatin1Char('=') + value, p.encoding);
-        out += p.bytes.mid(line.end);
-    } else if (loc.section) {
-        const Line &after = p.lines[loc.lastContent];
-        out = p.bytes.left(after.next);
-        if (after.next == after.end) // last line of the file had no line ending
-            out += eol;
-        out += encode(key + QLatin1Char('=') + value, p.encoding) + eol;
-        out += p.bytes.mid(after.next);
-    } else {
-        out = p.bytes;
-        if (!out.isEmpty() && !out.endsWith('\n'))
-            out += eol;
-        out += encode(QLatin1Char('[') + section + QLatin1Char(']'), p.encoding) + eol;
-        out += encode(key + QLatin1Char('=') + value, p.encoding) + eol;
-    }
-    return replaceFile(m_path, out, error);
+    return writeStrings(section, {{key, value}}, error);
 }
 
 } // namespace common

@@ -1,32 +1,56 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace common {
 
 // An initialisation file with the Windows profile-file rules: names compared
 // case-insensitively (first match wins), values read exactly as stored, and
-// writes that change only the one line concerned. Every call opens, reads or
-// replaces and closes the file, so nothing is held between calls.
+// writes that change only the lines concerned. Nothing is held open between calls.
 class IniFile
 {
 public:
     enum class Encoding { Utf8, Gb18030 };
+    using Values = QList<std::pair<QString, QString>>; // key, value
+
+    // Larger files are refused: config.ini is a few hundred bytes.
+    static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
 
     explicit IniFile(QString path);
 
     const QString &path() const { return m_path; }
+    // Whether anything is at the path; a symbolic link counts only when its target exists.
     bool exists() const;
 
+    // Reads the file's content once, for readString. A missing file reads as empty; what
+    // is not a regular file, is larger than kMaxSize or cannot be read is refused, with
+    // the path and the reason in error.
+    bool load(QString *error = nullptr);
+
+    // From the content load() read; the default when the key is absent.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
 
-    // Replaces the key's line, or adds the key to its section, or adds the
-    // section (creating the file). On failure returns false and, when error
-    // is given, sets it to the system's reason.
+    // Sets every key of values in the section in one atomic replace of the file: each key's
+    // line is replaced, or added to its section, or the section is added (creating the
+    // file). The file's owner, group and mode are kept where the saver may set them, and a
+    // symbolic link is followed, its target replaced. A value holding CR, LF or NUL is
+    // refused, as is a file that is not regular. On failure the file is unchanged and
+    // error holds the path and the reason.
+    bool writeStrings(const QString &section, const Values &values, QString *error = nullptr);
     bool writeString(const QString &section, const QString &key, const QString &value,
                      QString *error = nullptr);
+
+    // The bytes that setting values in the section turns content into; the file's encoding
+    // is kept unless keeping it would make the result read differently (see README).
+    static QByteArray withValues(const QByteArray &content, const QString &section,
+                                 const Values &values);
+    static QString readString(const QByteArray &content, const QString &section,
+                              const QString &key, const QString &defaultValue);
 
     // The encoding the file's bytes are taken to be in; a missing file is code page 936.
     static Encoding detectEncoding(const QByteArray &bytes);
@@ -35,6 +59,7 @@ public:
 
 private:
     QString m_path;
+    QByteArray m_content;
 };
 
 } // namespace common

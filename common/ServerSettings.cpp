@@ -36,18 +36,15 @@ bool writeSetupSettings(IniFile &ini, const QString &serverName, const QString &
                         const QString &userPassword, const QString &lpDataBase,
                         const QString &insuranceIP, QString *error)
 {
-    const std::pair<QString, const QString &> writes[] = {
-        {QStringLiteral("ServerName"), serverName},
-        {QStringLiteral("UserName"), userName},
-        {QStringLiteral("UserPassword"), userPassword},
-        {QStringLiteral("LPDataBase"), lpDataBase},
-        {QStringLiteral("InsuranceIP"), insuranceIP},
-    };
-    for (const auto &[key, value] : writes) {
-        if (!ini.writeString(kServer, key, value, error))
-            return false;
-    }
-    return true;
+    return ini.writeStrings(kServer,
+                            {
+                                {QStringLiteral("ServerName"), serverName},
+                                {QStringLiteral("UserName"), userName},
+                                {QStringLiteral("UserPassword"), userPassword},
+                                {QStringLiteral("LPDataBase"), lpDataBase},
+                                {QStringLiteral("InsuranceIP"), insuranceIP},
+                            },
+                            error);
 }
 
 QString applicationFolder()

@@ -21,10 +21,11 @@ struct ServerSettings
     QString ProductName;
 };
 
+// From what ini has loaded.
 ServerSettings readServerSettings(const IniFile &ini, Reader reader);
 
-// Writes ServerName, UserName, UserPassword, LPDataBase and InsuranceIP, in that
-// order, stopping at the first write the system refuses (earlier ones stay written).
+// Sets ServerName, UserName, UserPassword, LPDataBase and InsuranceIP, in that order,
+// in one atomic replace of the file: all five are saved, or none.
 bool writeSetupSettings(IniFile &ini, const QString &serverName, const QString &userName,
                         const QString &userPassword, const QString &lpDataBase,
                         const QString &insuranceIP, QString *error = nullptr);

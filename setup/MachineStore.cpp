@@ -52,11 +52,11 @@ bool MachineStore::openKey()
            (existing.permissions() & QFileDevice::WriteOwner);
 }
 
-bool MachineStore::writeString(const QString &keyPath, const QString &name, const QString &value,
-                               QString *error)
+bool MachineStore::writeStrings(const QString &keyPath, const common::IniFile::Values &values,
+                                QString *error)
 {
     common::IniFile file(m_path);
-    return file.writeString(keyPath, name, value, error);
+    return file.writeStrings(keyPath, values, error);
 }
 
 } // namespace setup

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/IniFile.h"
+
 #include <QString>
 
 namespace setup {
@@ -19,9 +21,10 @@ public:
     // whether it can be written; false means the key cannot be opened.
     bool openKey();
 
-    // On failure returns false and sets error to the file and the system's reason.
-    bool writeString(const QString &keyPath, const QString &name, const QString &value,
-                     QString *error);
+    // All values in one replace of the file. On failure returns false and sets error to
+    // the file and the system's reason.
+    bool writeStrings(const QString &keyPath, const common::IniFile::Values &values,
+                      QString *error);
 
 private:
     QString m_path;

@@ -14,9 +14,17 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
+#include <limits>
+
 namespace setup {
+
+namespace {
+// The usual limit of an edit. Text beyond it is refused on saving, never saved cut.
+constexpr int kMaxEntryLength = 32767;
+} // namespace
 
 TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -37,6 +45,9 @@ TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
+    // An edit would silently cut longer text, loaded or pasted, at its limit.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
 
     connect(ui->BtnOK, &QPushButton::clicked, this, &TMain_Form::BtnOKClick);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TMain_Form::BtnCancelClick);
@@ -59,8 +70,16 @@ void TMain_Form::showEvent(QShowEvent *event)
 
 void TMain_Form::FormShow()
 {
-    const common::ServerSettings s =
-        common::readServerSettings(common::IniFile(FConfigFile), common::Reader::Setup);
+    common::IniFile ini(FConfigFile);
+    QString error;
+    if (!ini.load(&error)) {
+        // The defaults are shown; saving will refuse the same file with its own message.
+        QTimer::singleShot(0, this, [this, error] {
+            common::showMessage(QStringLiteral("配置文件读取失败：") + error,
+                                QMessageBox::Critical, this);
+        });
+    }
+    const common::ServerSettings s = common::readServerSettings(ini, common::Reader::Setup);
     ui->EdtServerName->setText(s.ServerName);
     ui->EdtUserName->setText(s.UserName);
     ui->EdtUserPassword->setText(s.UserPassword);
@@ -104,7 +123,24 @@ bool TMain_Form::takeEntries()
         ui->EdtServerName->setFocus();
         return false;
     }
-    return true;
+    return checkEntry(FServerName, ui->EdtServerName, ui->Label1) &&
+           checkEntry(FUserName, ui->EdtUserName, ui->Label2) &&
+           checkEntry(FUserPassword, ui->EdtUserPassword, ui->Label3);
+}
+
+bool TMain_Form::checkEntry(const QString &value, QLineEdit *edit, const QLabel *label)
+{
+    QString problem;
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+        value.contains(QChar(0)))
+        problem = QStringLiteral("%1中不能有换行符或空字符").arg(label->text());
+    else if (value.size() > kMaxEntryLength)
+        problem = QStringLiteral("%1不能超过%2个字符").arg(label->text()).arg(kMaxEntryLength);
+    else
+        return true;
+    common::showMessage(problem, QMessageBox::NoIcon, this);
+    edit->setFocus();
+    return false;
 }
 
 void TMain_Form::BtnOKClick()
@@ -122,12 +158,15 @@ void TMain_Form::BtnOKClick()
         ui->Insurance_Edt->setFocus();
         return;
     }
+    const QString lpDataBase = trimEntry(ui->Lp_Edit->text());
+    if (!checkEntry(insuranceIP, ui->Insurance_Edt, ui->Label5) ||
+        !checkEntry(lpDataBase, ui->Lp_Edit, ui->Label6))
+        return;
 
     QString error;
-    if (!saveSetupEntries(
-            FConfigFile,
-            {FServerName, FUserName, FUserPassword, trimEntry(ui->Lp_Edit->text()), insuranceIP},
-            &error)) {
+    if (!saveSetupEntries(FConfigFile,
+                          {FServerName, FUserName, FUserPassword, lpDataBase, insuranceIP},
+                          &error)) {
         showWriteError(error);
         return;
     }

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class QLabel;
+class QLineEdit;
+
 namespace setup {
 
 namespace Ui {
@@ -36,6 +39,8 @@ private:
 
     // Takes the trimmed entries and refuses an empty or "." server, as saving and testing do.
     bool takeEntries();
+    // A value is one line of config.ini and is never saved cut; label names the field.
+    bool checkEntry(const QString &value, QLineEdit *edit, const QLabel *label);
     void showWriteError(const QString &error);
 
     std::unique_ptr<Ui::TMain_Form> ui;

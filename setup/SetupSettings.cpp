@@ -30,17 +30,13 @@ bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QS
     MachineStore store;
     if (!store.openKey())
         return true;
-    const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
-    const std::pair<QString, const QString &> values[] = {
-        {QStringLiteral("HostName"), entries.serverName},
-        {QStringLiteral("UserName"), entries.userName},
-        {QStringLiteral("Password"), entries.userPassword},
-    };
-    for (const auto &[name, value] : values) {
-        if (!store.writeString(key, name, value, error))
-            return false;
-    }
-    return true;
+    return store.writeStrings(QStringLiteral("SoftWare\\morvat\\Setup"),
+                              {
+                                  {QStringLiteral("HostName"), entries.serverName},
+                                  {QStringLiteral("UserName"), entries.userName},
+                                  {QStringLiteral("Password"), entries.userPassword},
+                              },
+                              error);
 }
 
 } // namespace setup

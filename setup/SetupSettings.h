@@ -16,9 +16,10 @@ struct SetupEntries
     QString insuranceIP;
 };
 
-// Writes the five keys of config.ini in order, then the copy in the machine-wide store,
-// which is skipped when the store cannot be opened. A write the system refuses stops
-// there (earlier writes stay) and returns false with the file and the reason in error.
+// Writes the five keys of config.ini in one atomic replace, then the copy in the
+// machine-wide store, which is skipped when the store cannot be opened. A write the system
+// refuses returns false with the file and the reason in error; config.ini is then either
+// unchanged or, when only the store failed, already saved.
 bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QString *error);
 
 } // namespace setup

@@ -83,7 +83,8 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        const IniFile ini(writeBytes(content));
+        IniFile ini(writeBytes(content));
+        QVERIFY(ini.load());
         QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
     }
 

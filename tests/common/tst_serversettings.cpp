@@ -55,8 +55,9 @@ private slots:
         QFETCH(QStringList, expected);
         testsupport::TempFolder folder;
         folder.writeConfig(content);
-        const ServerSettings s =
-            common::readServerSettings(IniFile(common::configFilePath(folder.folder())), reader);
+        IniFile ini(common::configFilePath(folder.folder()));
+        QVERIFY(ini.load());
+        const ServerSettings s = common::readServerSettings(ini, reader);
         const QStringList got{s.ServerName, s.UserName, s.UserPassword, s.DataBase,
                               s.InsuranceIP, s.ComID, s.ProductName};
         QCOMPARE(got, expected);

@@ -65,7 +65,8 @@ private slots:
                                   .arg(standIn.serverName()) +
                               product;
         QCOMPARE(tree.readFile(QStringLiteral("config.ini")), QByteArray(gb.encode(saved)));
-        const common::IniFile registry(store.filePath(QStringLiteral("morvat/registry.ini")));
+        common::IniFile registry(store.filePath(QStringLiteral("morvat/registry.ini")));
+        QVERIFY(registry.load());
         QCOMPARE(registry.readString(QStringLiteral("SoftWare\\morvat\\Setup"),
                                      QStringLiteral("HostName"), QString()),
                  standIn.serverName());

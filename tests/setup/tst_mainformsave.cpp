@@ -164,7 +164,8 @@ private slots:
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(!dialog->isVisible());
 
-        const IniFile store(storePath());
+        IniFile store(storePath());
+        QVERIFY(store.load());
         const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
         QCOMPARE(store.readString(key, QStringLiteral("HostName"), "-"),
                  QStringLiteral("db.school,1455"));
@@ -207,9 +208,9 @@ private slots:
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(boxes.seen.isEmpty());
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(IniFile(folder.filePath(QStringLiteral("config.ini")))
-                     .readString("Server", "ServerName", "-"),
-                 QStringLiteral("db.school,1455"));
+        IniFile config(folder.filePath(QStringLiteral("config.ini")));
+        QVERIFY(config.load());
+        QCOMPARE(config.readString("Server", "ServerName", "-"), QStringLiteral("db.school,1455"));
         QCOMPARE(m_store->readFile(QStringLiteral("morvat/registry.ini")), before);
     }
 

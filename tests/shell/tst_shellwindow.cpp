@@ -21,7 +21,8 @@ using testsupport::TempFolder;
 namespace {
 common::ServerSettings readSettings(const TempFolder &folder)
 {
-    const common::IniFile ini(common::configFilePath(folder.folder()));
+    common::IniFile ini(common::configFilePath(folder.folder()));
+    ini.load();
     return common::readServerSettings(ini, common::Reader::Shell);
 }
 
