@@ -1,10 +1,16 @@
 #include "common/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using common::IniFile;
 
@@ -73,6 +79,11 @@ private slots:
         QTest::newRow("code page 936 value")
             << gb(QStringLiteral("[Product]\r\nName=车险理赔\r\n")) << "Product" << "Name"
             << QStringLiteral("车险理赔");
+        QTest::newRow("lone cr ends the last line")
+            << QByteArray("[Server]\r\nUserName=sa\r") << "Server" << "UserName" << "sa";
+        QTest::newRow("lone cr between lines")
+            << QByteArray("[Server]\rServerName=a\rUserName=b\n") << "Server" << "UserName"
+            << "b";
         QTest::newRow("utf-8 value with bom")
             << QByteArray("\xEF\xBB\xBF[Product]\nName=") + QStringLiteral("车险理赔").toUtf8()
             << "Product" << "Name" << QStringLiteral("车险理赔");
@@ -135,6 +146,20 @@ private slots:
             << "Server" << "UserName" << QStringLiteral("教师")
             << QByteArray("\xEF\xBB\xBF[Product]\nName=") + QStringLiteral("车险").toUtf8() + "\n[Server]\nUserName="
                    + QStringLiteral("教师").toUtf8() + "\n";
+        QTest::newRow("line after a final lone cr kept")
+            << QByteArray("[Server]\r\nServerName=db\r") << "Server" << "UserName" << "sa"
+            << QByteArray("[Server]\r\nServerName=db\rUserName=sa\r\n");
+        QTest::newRow("lone cr line ends kept")
+            << QByteArray("[Server]\rServerName=db\r") << "Server" << "ServerName" << "x"
+            << QByteArray("[Server]\rServerName=x\r");
+        // Its code page 936 bytes are valid UTF-8 too: the file would flip to UTF-8.
+        QTest::newRow("ascii file takes utf-8 where code page 936 would read differently")
+            << QByteArray("[Server]\nUserName=sa\n") << "Server" << "UserName"
+            << QStringLiteral("学员") << QByteArray("[Server]\nUserName=") + QStringLiteral("学员").toUtf8() + "\n";
+        QTest::newRow("code page 936 file rewritten in utf-8 when the save removes its last proof")
+            << gb(QStringLiteral("[Product]\r\nName=学员\r\n[Server]\r\nUserName=教师\r\n"))
+            << "Server" << "UserName" << QStringLiteral("学员")
+            << QStringLiteral("[Product]\r\nName=学员\r\n[Server]\r\nUserName=学员\r\n").toUtf8();
         // Bytes that are not valid in any encoding stay exactly as they were.
         QTest::newRow("foreign bytes elsewhere untouched")
             << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=sa\n") << "Server"
@@ -152,6 +177,216 @@ private slots:
         QVERIFY2(ini.writeString(section, key, value, &error), qPrintable(error));
         QCOMPARE(readBytes(ini.path()), after);
         QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), value);
+    }
+
+    // What a save writes is what the next load reads, and no other key reads differently,
+    // for every kind of file config.ini can be and every common hanzi.
+    void savedValuesReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        const QString product = QStringLiteral("[Product]\r\nName=车险理赔实训\r\n");
+        QTest::newRow("ascii") << QByteArray("[Server]\r\nUserName=sa\r\nComID=8099\r\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("code page 936")
+            << gb(product + QStringLiteral("[Server]\r\nUserName=sa\r\nComID=8099\r\n"));
+        QTest::newRow("code page 936, proof only in the saved line")
+            << gb(QStringLiteral("[Product]\r\nName=学员\r\n[Server]\r\nUserName=教师\r\n"));
+        QTest::newRow("utf-8") << (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
+        QTest::newRow("utf-8 with bom")
+            << QByteArray("\xEF\xBB\xBF") + (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
+    }
+    void savedValuesReadBack()
+    {
+        QFETCH(QByteArray, before);
+        const QStringList others{"Server/ComID", "Product/Name", "Server/ServerName"};
+        auto readKey = [](const QByteArray &content, const QString &sectionKey) {
+            const QStringList parts = sectionKey.split(QLatin1Char('/'));
+            return IniFile::readString(content, parts[0], parts[1], QStringLiteral("<none>"));
+        };
+        QStringEncoder gbEncoder("GB18030");
+        // Every character of GB2312 (rows 0xB0-0xF7 are its hanzi), alone and with the next.
+        int checked = 0;
+        QString previous = QStringLiteral("车");
+        for (int lead = 0xA1; lead <= 0xF7; ++lead) {
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+                const char pair[] = {char(lead), char(trail)};
+                const QString hanzi = IniFile::decode(QByteArray(pair, 2), IniFile::Encoding::Gb18030);
+                if (hanzi.size() != 1 || hanzi.at(0) == QChar::ReplacementCharacter)
+                    continue;
+                for (const QString &value : {hanzi, previous + hanzi}) {
+                    const IniFile::Values values{{"UserName", value}, {"UserPassword", value + "pw"}};
+                    const QByteArray after = IniFile::withValues(before, "Server", values);
+                    QCOMPARE(IniFile::readString(after, "Server", "UserName", "-"), value);
+                    QCOMPARE(IniFile::readString(after, "Server", "UserPassword", "-"), value + "pw");
+                    for (const QString &other : others)
+                        QCOMPARE(readKey(after, other), readKey(before, other));
+                    ++checked;
+                }
+                previous = hanzi;
+            }
+        }
+        QVERIFY(checked > 2 * 7000);
+
+        // And through the file itself.
+        IniFile ini(writeBytes(before));
+        QVERIFY(ini.writeString("Server", "UserName", QStringLiteral("学员")));
+        IniFile reread(ini.path());
+        QVERIFY(reread.load());
+        QCOMPARE(reread.readString("Server", "UserName", "-"), QStringLiteral("学员"));
+    }
+
+    void valueWithLineBreakRefused_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("crlf") << "pw\r\nInjected=1";
+        QTest::newRow("lf") << "pw\nInjected=1";
+        QTest::newRow("cr") << "pw\rInjected=1";
+        QTest::newRow("nul") << QStringLiteral("pw") + QChar(0) + QStringLiteral("x");
+    }
+    void valueWithLineBreakRefused()
+    {
+        QFETCH(QString, value);
+        const QByteArray before("[Server]\r\nUserName=sa\r\n");
+        IniFile ini(writeBytes(before));
+        QString error;
+        QVERIFY(!ini.writeStrings("Server", {{"UserName", "t"}, {"UserPassword", value}}, &error));
+        QVERIFY2(error.contains(QLatin1String("UserPassword")), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("Injected")), qPrintable(error));
+        QCOMPARE(readBytes(ini.path()), before);
+    }
+
+    // Neither reading nor saving waits on a FIFO, reads a device or swallows a huge file.
+    void onlyRegularFilesOfSaneSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "not a regular file";
+        QTest::newRow("17 MiB") << "large" << "larger than 16 MiB";
+    }
+    void onlyRegularFilesOfSaneSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Server]\nUserName=sa\n");
+            QVERIFY(file.resize(17 * 1024 * 1024));
+        }
+        struct stat before {};
+        QCOMPARE(::stat(native.constData(), &before), 0);
+
+        IniFile ini(path);
+        QVERIFY(ini.exists());
+        QString error;
+        QVERIFY(!ini.load(&error));
+        QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+        QCOMPARE(ini.readString("Server", "UserName", "-"), QStringLiteral("-"));
+        error.clear();
+        QVERIFY(!ini.writeString("Server", "UserName", "x", &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        struct stat after {};
+        QCOMPARE(::stat(native.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                            QDir::System),
+                 QStringList{"config.ini"});
+    }
+
+    void saveKeepsOwnerGroupAndMode()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may give a file to another owner");
+        const QString path = writeBytes("[Server]\nUserName=sa\n");
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(::chown(native.constData(), 4242, 4343), 0);
+        QCOMPARE(::chmod(native.constData(), 0640), 0);
+        IniFile ini(path);
+        QVERIFY(ini.writeStrings("Server", {{"UserName", "t"}, {"UserPassword", "secret"}}));
+        struct stat st {};
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(4242));
+        QCOMPARE(st.st_gid, gid_t(4343));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    }
+
+    // A link stays a link: the file it points to is replaced, keeping that file's owner.
+    void saveThroughLinkReplacesItsTarget()
+    {
+        QTemporaryDir programs;
+        QTemporaryDir etc;
+        const QString target = etc.filePath(QStringLiteral("config.ini"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Server]\nUserName=sa\n");
+        }
+        const QByteArray nativeTarget = QFile::encodeName(target);
+        QCOMPARE(::chmod(nativeTarget.constData(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(nativeTarget.constData(), 4242, 4343), 0);
+        const QString link = programs.filePath(QStringLiteral("config.ini"));
+        // A relative link, as a package would lay it.
+        QVERIFY(QFile::link(QDir(programs.path()).relativeFilePath(target), link));
+
+        IniFile ini(link);
+        QString error;
+        QVERIFY2(ini.writeString("Server", "UserName", QStringLiteral("教师"), &error),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readBytes(target), QByteArray("[Server]\nUserName=") + gb(QStringLiteral("教师")) + "\n");
+        struct stat st {};
+        QCOMPARE(::stat(nativeTarget.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        if (root) {
+            QCOMPARE(st.st_uid, uid_t(4242));
+            QCOMPARE(st.st_gid, gid_t(4343));
+        }
+        QCOMPARE(QDir(programs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"config.ini"});
+        QCOMPARE(QDir(etc.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"config.ini"});
+    }
+
+    // Copies left by a killed saver are removed by the next save; a copy still being
+    // written (its saver holds its lock) and the administrator's own files are left alone.
+    void staleCopiesRemoved()
+    {
+        QTemporaryDir dir;
+        auto make = [&](const QString &name) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write("[Server]\nUserPassword=old secret\n");
+            return dir.filePath(name);
+        };
+        make(QStringLiteral("config.ini.saving-Ab3dE9"));
+        make(QStringLiteral("config.ini.saving-Zz0000"));
+        const QString busy = make(QStringLiteral("config.ini.saving-busy01"));
+        make(QStringLiteral("config.ini.backup"));
+        make(QStringLiteral("config.ini.saving-old"));
+        const int busyFd = ::open(QFile::encodeName(busy).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(busyFd >= 0);
+        QCOMPARE(::flock(busyFd, LOCK_EX), 0);
+
+        IniFile ini(dir.filePath(QStringLiteral("config.ini")));
+        QVERIFY(ini.writeString("Server", "UserName", "sa"));
+        ::close(busyFd);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, (QStringList{"config.ini", "config.ini.backup", "config.ini.saving-busy01",
+                                    "config.ini.saving-old"}));
     }
 
     void writeCreatesFile()
