@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using common::IniFile;
 
@@ -235,6 +236,147 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
         QVERIFY(!QFile::exists(storePath()));
+    }
+
+    // A value is one line of config.ini and is never saved cut: such entries are refused,
+    // naming the field, by saving and by the test alike.
+    void entryRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString breaks = QStringLiteral("中不能有换行符或空字符");
+        const QString tooLong = QStringLiteral("不能超过32767个字符");
+        const QString pasted = QStringLiteral("pw\r\nInjected=1");
+        // clang-format off
+        QTest::newRow("server with crlf") << "BtnOK" << "EdtServerName" << "db\r\nInjected=1" << "商务服务器IP/名称" + breaks;
+        QTest::newRow("user with lf") << "BtnOK" << "EdtUserName" << QStringLiteral("教\n师") << "数据库用户名" + breaks;
+        QTest::newRow("password with crlf") << "BtnOK" << "EdtUserPassword" << pasted << "数据库用户密码" + breaks;
+        QTest::newRow("password with nul") << "BtnOK" << "EdtUserPassword" << QStringLiteral("pw") + QChar(0) + "x" << "数据库用户密码" + breaks;
+        QTest::newRow("insurance with cr") << "BtnOK" << "Insurance_Edt" << "10.1.1.1\rX=1" << "保险服务器IP地址" + breaks;
+        QTest::newRow("password too long") << "BtnOK" << "EdtUserPassword" << QString(32768, 'p') << "数据库用户密码" + tooLong;
+        QTest::newRow("server too long") << "BtnOK" << "EdtServerName" << QString(40000, 'd') << "商务服务器IP/名称" + tooLong;
+        QTest::newRow("test: password with crlf") << "BtnTest" << "EdtUserPassword" << pasted << "数据库用户密码" + breaks;
+        QTest::newRow("test: user too long") << "BtnTest" << "EdtUserName" << QString(32768, 'u') << "数据库用户名" + tooLong;
+        // clang-format on
+    }
+    void entryRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, edit);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=old\r\n"));
+        const QByteArray before = folder.readFile(QStringLiteral("config.ini"));
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        auto *target = dialog->findChild<QLineEdit *>(edit);
+        QVERIFY(target);
+        target->setText(value);
+        QCOMPARE(target->text(), value); // the edit takes it whole, so it is refused, not cut
+        setuptest::control<QWidget>(dialog.get(), "BtnCancel")->setFocus();
+
+        testsupport::MessageBoxWatcher boxes;
+        setuptest::control<QPushButton>(dialog.get(), qPrintable(button))->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, message);
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->focusWidget()->objectName(), edit);
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+        QVERIFY(!QFile::exists(storePath()));
+    }
+
+    // A value longer than an edit usually takes is shown whole; the longest accepted is saved whole.
+    void longValueNeverCut()
+    {
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=db\r\nUserName=sa\r\n"
+                                          "UserPassword=%1\r\n")
+                               .arg(QString(40000, 'x')));
+        const QByteArray before = folder.readFile(QStringLiteral("config.ini"));
+        auto dialog = setuptest::showDialog(folder);
+        auto *password = setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword");
+        QCOMPARE(password->text().size(), 40000);
+        {
+            testsupport::MessageBoxWatcher boxes;
+            setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+            QCOMPARE(boxes.seen.size(), 1);
+            QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+        }
+        const QString longest(32767, QChar(u'密'));
+        password->setText(longest);
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(!dialog->isVisible());
+        IniFile config(folder.filePath(QStringLiteral("config.ini")));
+        QVERIFY(config.load());
+        QCOMPARE(config.readString("Server", "UserPassword", "-"), longest);
+    }
+
+    // An administrator saving as root must not take config.ini or the store away from the
+    // group that reads them.
+    void saveKeepsOwnersAndModes()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may give a file to another owner");
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=old\r\n"));
+        const QByteArray config = QFile::encodeName(folder.filePath(QStringLiteral("config.ini")));
+        QCOMPARE(::chown(config.constData(), 4242, 4343), 0);
+        QCOMPARE(::chmod(config.constData(), 0640), 0);
+        QVERIFY(QDir().mkpath(m_store->filePath(QStringLiteral("morvat"))));
+        {
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[SoftWare\\morvat\\Setup]\nHostName=old\n");
+        }
+        const QByteArray store = QFile::encodeName(storePath());
+        QCOMPARE(::chown(store.constData(), 0, 4343), 0);
+        QCOMPARE(::chmod(store.constData(), 0640), 0);
+
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(!dialog->isVisible());
+        struct stat st {};
+        QCOMPARE(::stat(config.constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(4242));
+        QCOMPARE(st.st_gid, gid_t(4343));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(::stat(store.constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(0));
+        QCOMPARE(st.st_gid, gid_t(4343));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        IniFile saved(storePath());
+        QVERIFY(saved.load());
+        QCOMPARE(saved.readString("SoftWare\\morvat\\Setup", "HostName", "-"),
+                 QStringLiteral("db.school,1455"));
+    }
+
+    // A config.ini that is no regular file neither hangs the dialog nor is replaced.
+    void unreadableConfigReported()
+    {
+        testsupport::TempFolder folder;
+        const QString path = folder.filePath(QStringLiteral("config.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        testsupport::MessageBoxWatcher boxes;
+        auto dialog = setuptest::showDialog(folder);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("配置文件读取失败：") + path + QStringLiteral(": not a regular file"));
+        QCOMPARE(setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->text(),
+                 QStringLiteral("sa"));
+
+        enterEntries(dialog.get());
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 2);
+        QVERIFY2(boxes.seen[1].text.contains(QLatin1String("not a regular file")),
+                 qPrintable(boxes.seen[1].text));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     }
 
 private:
