@@ -38,7 +38,8 @@ bool bodyUnpacksTo(const QByteArray &compressed, quint32 expected, quint32 decla
     for (;;) {
         if (stream.avail_in == 0 && fed < compressed.size()) {
             const qsizetype piece = qMin(kInputPiece, compressed.size() - fed);
-            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + fed));
+            stream.next_in =
+                reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + fed));
             stream.avail_in = uInt(piece);
             fed += piece;
         }
@@ -66,9 +67,10 @@ bool bodyUnpacksTo(const QByteArray &compressed, quint32 expected, quint32 decla
                        .arg(length)
                        .arg(declared);
     } else if (status == Z_BUF_ERROR) {
-        *problem = QStringLiteral("the compressed body ends early, after %1 of the declared %2 bytes")
-                       .arg(length)
-                       .arg(declared);
+        *problem =
+            QStringLiteral("the compressed body ends early, after %1 of the declared %2 bytes")
+                .arg(length)
+                .arg(declared);
     } else if (status != Z_STREAM_END) {
         *problem = QStringLiteral("the compressed body is damaged after %1 bytes (zlib: %2)")
                        .arg(length)
