@@ -1,6 +1,7 @@
 #include "CourseSchemeHandler.h"
 
 #include "CjkFont.h"
+#include "LessonTable.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -97,11 +98,10 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
     static const QRegularExpression lesson(
         QStringLiteral("^/BAK(?:/|\\\\|%5[Cc]){1,2}([0-9]{2})\\.bak(?:%20| )?$"));
     const QRegularExpressionMatch match = lesson.match(path);
-    if (match.hasMatch()) {
-        return {m_files.folder + QStringLiteral("BAK/") + match.captured(1) +
-                    QStringLiteral(".bak"),
+    const int code = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (match.hasMatch() && lessons::lessonCodes().contains(code))
+        return {m_files.folder + lessons::lessonFilePath(code),
                 QByteArrayLiteral("application/octet-stream")};
-    }
     return {};
 }
 

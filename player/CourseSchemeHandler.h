@@ -10,7 +10,7 @@ namespace player {
 
 // Serves the player's page its fixed set of files and fails every other request:
 // the bridge page, Ruffle's runtime files, the one embedded movie, the CJK font and
-// the lesson files BAK/NN.bak of the program's folder.
+// the course's seventeen lesson files BAK/NN.bak of the program's folder.
 class CourseSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT

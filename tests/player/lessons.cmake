@@ -1,7 +1,10 @@
 # The lessons' tests: the file format, the packer, the dispatch, the lesson window.
-veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp LIBRARIES lessonfile)
+find_package(ZLIB REQUIRED) # the tests deflate their own zlib bombs
+veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp tst_lessonmovies.h
+                  LIBRARIES lessonfile ZLIB::ZLIB)
 
-veradane_add_test(tst_lessonpack SOURCES tst_lessonpack.cpp LIBRARIES lessonfile)
+veradane_add_test(tst_lessonpack SOURCES tst_lessonpack.cpp tst_lessonmovies.h
+                  LIBRARIES lessonfile ZLIB::ZLIB)
 add_dependencies(tst_lessonpack lessonpack course)
 target_compile_definitions(tst_lessonpack PRIVATE
     LESSONPACK="$<TARGET_FILE:lessonpack>"

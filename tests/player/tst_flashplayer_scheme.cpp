@@ -39,7 +39,9 @@ void TestFlashPlayerScheme::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("BAK")));
-    for (const char *name : {"BAK/11.bak", "config.ini", "secret.txt"}) {
+    // 15, 99 and 00 have the form of lesson files but are not lessons of the course.
+    for (const char *name : {"BAK/11.bak", "BAK/46.bak", "BAK/15.bak", "BAK/99.bak", "BAK/00.bak",
+                             "config.ini", "secret.txt"}) {
         QFile file(m_folder.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("contents of " + QByteArray(name));
@@ -80,6 +82,14 @@ void TestFlashPlayerScheme::resolve_data()
     QTest::newRow("lesson, encoded backslashes and blank")
         << "course://player/BAK%5C%5C11.bak%20" << lesson;
     QTest::newRow("lesson, trailing blank") << "course://player/BAK//11.bak%20" << lesson;
+    QTest::newRow("last lesson of the course")
+        << "course://player/BAK//46.bak" << m_folder.path() + QStringLiteral("/BAK/46.bak");
+    QTest::newRow("code outside the course: 15") << "course://player/BAK//15.bak"
+                                                 << "";
+    QTest::newRow("code outside the course: 99") << "course://player/BAK/99.bak"
+                                                 << "";
+    QTest::newRow("code outside the course: 00, encoded") << "course://player/BAK%5C%5C00.bak%20"
+                                                          << "";
 
     QTest::newRow("parent of ruffle") << "course://player/ruffle/../config.ini"
                                       << "";
@@ -159,6 +169,12 @@ void TestFlashPlayerScheme::pageRequests_data()
                                       << "contents of BAK/11.bak";
     QTest::newRow("missing lesson") << "BAK\\\\12.bak "
                                     << "refused";
+    QTest::newRow("code outside the course, on disk") << "BAK\\\\15.bak "
+                                                      << "refused";
+    QTest::newRow("code outside the course, absolute") << "course://player/BAK//99.bak"
+                                                       << "refused";
+    QTest::newRow("last lesson of the course") << "BAK\\\\46.bak "
+                                               << "contents of BAK/46.bak";
     QTest::newRow("config") << "config.ini"
                             << "refused";
     QTest::newRow("parent") << "ruffle/../config.ini"

@@ -1,9 +1,13 @@
 #include "LessonFile.h"
+#include "tst_lessonmovies.h"
 
 #include <QTest>
 #include <QtEndian>
 
 using namespace lessons;
+using lessontest::deflated;
+using lessontest::deflatedZeros;
+using lessontest::movieHeader;
 
 namespace {
 
@@ -119,6 +123,72 @@ private slots:
         QCOMPARE(check.ok, ok);
         QCOMPARE(check.signature, signature);
         QCOMPARE(check.problem.isEmpty(), ok);
+    }
+
+    // A zlib body is believed only as far as it unpacks, and never past the limit.
+    void zlibBodies_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem"); // empty when the movie is whole
+
+        const QByteArray body = uncompressedMovie(200).mid(8);
+        const QByteArray stream = deflated(body);
+        QByteArray damaged = stream;
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+
+        QTest::newRow("declared as unpacked") << movieHeader("CWS", 208) + stream << "";
+        QTest::newRow("declared larger than the body")
+            << movieHeader("CWS", 209) + stream
+            << "the compressed body unpacks to 208 bytes, not the declared 209";
+        QTest::newRow("declared smaller than the body")
+            << movieHeader("CWS", 207) + stream
+            << "the compressed body unpacks to more than the declared 207 bytes";
+        QTest::newRow("declared as only the header")
+            << movieHeader("CWS", 8) + stream
+            << "the compressed body unpacks to more than the declared 8 bytes";
+        QTest::newRow("stream cut short")
+            << movieHeader("CWS", 208) + stream.chopped(4)
+            << "the compressed body ends early, after 208 of the declared 208 bytes";
+        QTest::newRow("damaged stream")
+            << movieHeader("CWS", 208) + damaged << "the compressed body is damaged";
+        QTest::newRow("no stream at all")
+            << movieHeader("CWS", 208) << "the compressed body ends early, after 8 of";
+
+        const QByteArray fourGiB = movieHeader("CWS", 0xFFFFFFFF) + deflated("abcd");
+        QVERIFY(fourGiB.size() == 20);
+        QTest::newRow("20 bytes declaring 4 GiB")
+            << fourGiB << "declares 4294967295 bytes, more than the 64 MiB a lesson movie may have";
+        QTest::newRow("one byte over the limit")
+            << movieHeader("CWS", kMaxMovieLength + 1) + deflatedZeros(kMaxMovieLength - 7)
+            << "declares 67108865 bytes, more than the 64 MiB";
+        QTest::newRow("uncompressed, over the limit")
+            << movieHeader("FWS", kMaxMovieLength + 1) << "declares 67108865 bytes";
+        QTest::newRow("exactly the limit")
+            << movieHeader("CWS", kMaxMovieLength) + deflatedZeros(kMaxMovieLength - 8) << "";
+
+        // 512 MiB of zeros in about 510 KiB, under headers that a check must not believe.
+        const QByteArray bomb = deflatedZeros(quint64(512) << 20);
+        QVERIFY(bomb.size() < 600 * 1024);
+        QTest::newRow("zlib bomb declaring the limit")
+            << movieHeader("CWS", kMaxMovieLength) + bomb
+            << "the compressed body unpacks to more than the declared 67108864 bytes";
+        QTest::newRow("zlib bomb declaring one MiB")
+            << movieHeader("CWS", 1 << 20) + bomb
+            << "the compressed body unpacks to more than the declared 1048576 bytes";
+        QTest::newRow("zlib bomb declaring its real length")
+            << movieHeader("CWS", quint32(8 + (quint64(512) << 20))) + bomb
+            << "declares 536870920 bytes, more than the 64 MiB";
+    }
+    void zlibBodies()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        const MovieCheck check = lessons::checkMovie(bytes);
+        if (problem.isEmpty())
+            QVERIFY2(check.ok && check.problem.isEmpty(), qPrintable(check.problem));
+        else
+            QVERIFY2(!check.ok && check.problem.startsWith(problem), qPrintable(check.problem));
+        QCOMPARE(check.signature, QString::fromLatin1(bytes.left(3)));
     }
 };
 

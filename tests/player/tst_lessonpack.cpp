@@ -1,11 +1,15 @@
 #include "LessonFile.h"
 #include "LessonTable.h"
 #include "TestSupport.h"
+#include "tst_lessonmovies.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
+
+#include <sys/resource.h>
 
 using testsupport::TempFolder;
 
@@ -31,9 +35,17 @@ struct Run
     QString err;
 };
 
+// Each run may use at most 128 MiB of data: room for the largest movie a lesson may declare,
+// while a check that believed a zlib bomb or a forged header would run out.
+constexpr rlim_t kDataLimit = rlim_t(128) << 20;
+
 Run lessonpack(const QStringList &arguments)
 {
     QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{kDataLimit, kDataLimit};
+        setrlimit(RLIMIT_DATA, &limit);
+    });
     process.start(QStringLiteral(LESSONPACK), arguments);
     Run run;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
@@ -42,6 +54,22 @@ Run lessonpack(const QStringList &arguments)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The course's lesson 23 with its header's declared length moved by delta.
+QByteArray lesson23Declaring(qint64 delta)
+{
+    QByteArray movie = lessons::unshiftLesson(readFile(QStringLiteral(COURSE_DIR "/23.bak")));
+    const quint32 declared = qFromLittleEndian<quint32>(movie.constData() + 4);
+    qToLittleEndian<quint32>(quint32(declared + delta), movie.data() + 4);
+    return lessons::shiftLesson(movie);
+}
+
+quint32 lesson23Length()
+{
+    return lessons::checkMovie(
+               lessons::unshiftLesson(readFile(QStringLiteral(COURSE_DIR "/23.bak"))))
+        .declaredLength;
 }
 
 // A copy of the built demo course in a temporary program folder.
@@ -101,6 +129,11 @@ private slots:
         QTest::newRow("unpack a truncated lesson")
             << "unpack" << lessons::shiftLesson(movie).left(2000) << false
             << "does not hold a movie";
+        QTest::newRow("unpack a zlib bomb")
+            << "unpack"
+            << lessons::shiftLesson(lessontest::movieHeader("CWS", lessons::kMaxMovieLength) +
+                                    lessontest::deflatedZeros(quint64(512) << 20))
+            << false << "does not hold a movie: the compressed body unpacks to more than";
         QTest::newRow("pack onto its input") << "pack" << movie << true << "is the input file";
         QTest::newRow("unpack onto its input")
             << "unpack" << lessons::shiftLesson(movie) << true << "is the input file";
@@ -167,6 +200,26 @@ private slots:
         QTest::newRow("unpacked movie in place of a lesson")
             << "plain" << 1 << "BAK/23.bak: not a movie";
         QTest::newRow("no BAK folder") << "nobak" << 1 << "";
+        QTest::newRow("zlib bomb")
+            << "bomb" << 1
+            << "BAK/23.bak: not a movie: the compressed body unpacks to more than the declared "
+               "67108864 bytes\n";
+        QTest::newRow("20 bytes declaring 4 GiB")
+            << "fourgib" << 1
+            << "BAK/23.bak: not a movie: declares 4294967295 bytes, more than the 64 MiB a lesson "
+               "movie may have\n";
+        const quint32 length = lesson23Length();
+        QTest::newRow("declared one byte longer")
+            << "longer" << 1
+            << QStringLiteral("BAK/23.bak: not a movie: the compressed body unpacks to %1 bytes, "
+                              "not the declared %2\n")
+                   .arg(length)
+                   .arg(length + 1);
+        QTest::newRow("declared one byte shorter")
+            << "shorter" << 1
+            << QStringLiteral("BAK/23.bak: not a movie: the compressed body unpacks to more than "
+                              "the declared %1 bytes\n")
+                   .arg(length - 1);
     }
     void verify()
     {
@@ -188,6 +241,19 @@ private slots:
             writeFile(victim, bad);
         } else if (damage == QLatin1String("plain")) {
             writeFile(victim, lessons::unshiftLesson(good));
+        } else if (damage == QLatin1String("bomb")) {
+            writeFile(victim, lessons::shiftLesson(
+                                  lessontest::movieHeader("CWS", lessons::kMaxMovieLength) +
+                                  lessontest::deflatedZeros(quint64(512) << 20)));
+        } else if (damage == QLatin1String("fourgib")) {
+            const QByteArray movie =
+                lessontest::movieHeader("CWS", 0xFFFFFFFF) + lessontest::deflated("abcd");
+            QCOMPARE(movie.size(), 20);
+            writeFile(victim, lessons::shiftLesson(movie));
+        } else if (damage == QLatin1String("longer")) {
+            writeFile(victim, lesson23Declaring(+1));
+        } else if (damage == QLatin1String("shorter")) {
+            writeFile(victim, lesson23Declaring(-1));
         } else if (damage == QLatin1String("nobak")) {
             QVERIFY(QDir(folder.filePath(QStringLiteral("BAK"))).removeRecursively());
         }
@@ -195,6 +261,7 @@ private slots:
 
         const Run run = lessonpack({QStringLiteral("verify"), folder.folder()});
         QCOMPARE(run.status, status);
+        QVERIFY2(!(run.out + run.err).contains(QStringLiteral("qUncompress")), qPrintable(run.err));
         if (damage == QLatin1String("nobak")) {
             QVERIFY2(run.err.contains(QStringLiteral("does not exist")), qPrintable(run.err));
             return;

@@ -8,6 +8,10 @@ namespace lessons {
 // The leading bytes of a lesson file that are stored shifted by their position.
 constexpr int kLessonPrefixLength = VERADANE_LESSON_PREFIX_LENGTH;
 
+// The largest movie a lesson may declare. Lesson movies are a few MiB; the limit keeps a
+// forged header or a zlib bomb from making a check unpack gigabytes.
+constexpr quint32 kMaxMovieLength = 64 * 1024 * 1024;
+
 // Movie bytes to lesson-file bytes: byte i of the first min(size, prefixLength)
 // is stored as (byte + i) mod 256, the rest unchanged.
 QByteArray shiftLesson(QByteArray movie, int prefixLength = kLessonPrefixLength);
@@ -23,8 +27,9 @@ struct MovieCheck
     QString problem;            // why it is not a movie, when !ok
 };
 
-// Whether the bytes form a whole Flash movie: a known signature, a sane version,
-// and a body that matches the length its header declares.
+// Whether the bytes form a whole Flash movie: a known signature, a sane version, a
+// declared length of at most kMaxMovieLength, and a body that matches it. A zlib body
+// is unpacked in small pieces and counted, never held, and never beyond the declared length.
 MovieCheck checkMovie(const QByteArray &movie);
 
 } // namespace lessons
