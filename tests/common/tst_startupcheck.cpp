@@ -1,11 +1,17 @@
 #include "common/DM.h"
+#include "common/IniFile.h"
+#include "common/ServerSettings.h"
 #include "common/StartUp.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using common::Reader;
 using common::TDM_Form;
@@ -111,6 +117,75 @@ private slots:
                  QStringLiteral("配置文件[") + folder.folder() + QStringLiteral("config.ini]不存在!"));
         QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
         QCOMPARE(watcher.seen.at(1).text, kMasterFailed);
+    }
+
+    // What is wrong with config.ini is said, and no database is tried with settings it lacks.
+    void unreadableConfigNamedBeforeAnyConnection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "not a regular file";
+        QTest::newRow("17 MiB") << "large" << "larger than 16 MiB";
+    }
+    void unreadableConfigNamedBeforeAnyConnection()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        StandIn standIn;
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        const QString path = folder.filePath(QStringLiteral("config.ini"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+            QVERIFY(QFile(path).resize(17 * 1024 * 1024));
+        }
+        for (const Reader reader : {Reader::Player, Reader::Shell}) {
+            MessageBoxWatcher watcher;
+            TDM_Form dm(reader, folder.folder());
+            QVERIFY(!dm.OpenDatabases());
+            QCOMPARE(watcher.seen.size(), 1);
+            QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
+            QCOMPARE(watcher.seen.at(0).text,
+                     QStringLiteral("配置文件读取失败：") + path + QStringLiteral(": ") + reason);
+        }
+        QCOMPARE(standIn.logLines(), QStringList());
+    }
+
+    // Chinese logins saved by the setup tool into the installed, plain ASCII config.ini are
+    // the logins the player and the shell then try.
+    void chineseLoginSavedBySetupLogsIn_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("学员 (its code page 936 bytes are valid UTF-8)") << QStringLiteral("学员");
+        QTest::newRow("教师") << QStringLiteral("教师");
+        QTest::newRow("张老师") << QStringLiteral("张老师");
+    }
+    void chineseLoginSavedBySetupLogsIn()
+    {
+        QFETCH(QString, user);
+        const QString password = QStringLiteral("s3;cret");
+        StandIn::Options o;
+        o.logins = QStringList{user + QLatin1Char(':') + password};
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=.\r\nUserName=sa\r\n"
+                                          "DataBase=TovrelDemo\r\n"));
+        common::IniFile ini(folder.filePath(QStringLiteral("config.ini")));
+        QVERIFY(common::writeSetupSettings(ini, standIn.serverName(), user, password,
+                                           QStringLiteral("TovrelDemo"), QStringLiteral("127.0.0.1")));
+        for (const Reader reader : {Reader::Player, Reader::Shell}) {
+            MessageBoxWatcher watcher;
+            TDM_Form dm(reader, folder.folder());
+            QCOMPARE(dm.settings().UserName, user);
+            QVERIFY(dm.OpenDatabases());
+            QCOMPARE(watcher.seen.size(), 0);
+        }
     }
 
     // A server that accepts and then never answers must not keep the program waiting.
