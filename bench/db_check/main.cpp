@@ -8,6 +8,8 @@
 // to its Hide, is left out; the box is accepted as soon as it is shown. *_warm: later checks
 // in one process, without the one-time loading of the drivers and the first box's set-up.
 // db_check_ok_process: that fresh process as a whole, from start to exit, one check.
+// db_check_refused_xcb: the refused check on the X display run.sh gives it (Xvfb), where
+// showing the box costs more than offscreen; printed only when there is a display.
 // anchor_tsql_*: a whole tsql process, from start to exit: one login (TDS 7.4) straight to
 // the application database, then end of input.
 #include "Stats.h"
@@ -183,11 +185,15 @@ int main(int argc, char *argv[])
     QProcessEnvironment tsqlEnvironment = QProcessEnvironment::systemEnvironment();
     tsqlEnvironment.insert(QStringLiteral("TDSVER"), QStringLiteral("7.4"));
     const QString self = QCoreApplication::applicationFilePath();
-    auto check = [&](const TempFolder &folder, const char *expect, int count) {
+    const bool onDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    QProcessEnvironment xcbEnvironment = QProcessEnvironment::systemEnvironment();
+    xcbEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    auto check = [&](const TempFolder &folder, const char *expect, int count,
+                     const QProcessEnvironment &environment) {
         return runProcess(self,
                           {QStringLiteral("--check"), folder.folder(), QLatin1String(expect),
                            QString::number(count)},
-                          checkEnvironment, 0);
+                          environment, 0);
     };
     auto login = [&](const QString &password, int expectedExit) {
         return runProcess(tsql,
@@ -199,11 +205,17 @@ int main(int argc, char *argv[])
                           tsqlEnvironment, expectedExit);
     };
 
-    QList<double> ok, okProcess, refused, tsqlOk, tsqlRefused;
+    QList<double> ok, okProcess, refused, refusedXcb, tsqlOk, tsqlRefused;
     // The cases take turns, so a change in the machine's load falls on all of them.
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun okRun = check(okFolder, "ok", 1);
-        const ProcessRun refusedRun = check(refusedFolder, "refused", 1);
+        const ProcessRun okRun = check(okFolder, "ok", 1, checkEnvironment);
+        const ProcessRun refusedRun = check(refusedFolder, "refused", 1, checkEnvironment);
+        if (onDisplay) {
+            const ProcessRun xcbRun = check(refusedFolder, "refused", 1, xcbEnvironment);
+            if (xcbRun.checkMs.size() != 1)
+                return 1;
+            refusedXcb.append(xcbRun.checkMs.first());
+        }
         const ProcessRun tsqlOkRun = login(kPassword, 0);
         const ProcessRun tsqlRefusedRun = login(QStringLiteral("wrong"), 1);
         if (okRun.checkMs.size() != 1 || refusedRun.checkMs.size() != 1 ||
@@ -215,15 +227,15 @@ int main(int argc, char *argv[])
         tsqlOk.append(tsqlOkRun.processMs);
         tsqlRefused.append(tsqlRefusedRun.processMs);
         std::fprintf(stderr,
-                     "run %d: ok %.1f ms (process %.1f), refused %.1f ms, tsql ok %.1f ms, "
-                     "tsql refused %.1f ms\n",
-                     i + 1, ok.last(), okProcess.last(), refused.last(), tsqlOk.last(),
-                     tsqlRefused.last());
+                     "run %d: ok %.1f ms (process %.1f), refused %.1f ms (on X %.1f), "
+                     "tsql ok %.1f ms, tsql refused %.1f ms\n",
+                     i + 1, ok.last(), okProcess.last(), refused.last(),
+                     onDisplay ? refusedXcb.last() : -1.0, tsqlOk.last(), tsqlRefused.last());
     }
     // Later checks in one process: the login path without loading Qt's ODBC plugin and the
     // driver, and without the first message box's set-up.
-    ProcessRun okWarm = check(okFolder, "ok", runs + 1);
-    ProcessRun refusedWarm = check(refusedFolder, "refused", runs + 1);
+    ProcessRun okWarm = check(okFolder, "ok", runs + 1, checkEnvironment);
+    ProcessRun refusedWarm = check(refusedFolder, "refused", runs + 1, checkEnvironment);
     if (okWarm.checkMs.size() != runs + 1 || refusedWarm.checkMs.size() != runs + 1)
         return 1;
     okWarm.checkMs.removeFirst();
@@ -233,7 +245,7 @@ int main(int argc, char *argv[])
     // (master, then the application database), one refused login per refused one.
     const QStringList log = standIn.logLines();
     const int checksOk = 2 * runs + 1;
-    const int checksRefused = 2 * runs + 1;
+    const int checksRefused = (onDisplay ? 3 : 2) * runs + 1;
     const qsizetype masterOk =
         log.filter(QStringLiteral("login user=sa database=master result=ok")).size();
     const qsizetype databaseOk =
@@ -254,6 +266,8 @@ int main(int argc, char *argv[])
 
     print("db_check_ok_p50", ok);
     print("db_check_refused_p50", refused);
+    if (onDisplay)
+        print("db_check_refused_xcb_p50", refusedXcb);
     print("db_check_ok_warm_p50", okWarm.checkMs);
     print("db_check_refused_warm_p50", refusedWarm.checkMs);
     print("db_check_ok_process_p50", okProcess);
