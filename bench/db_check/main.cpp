@@ -1,0 +1,279 @@
+// bench_db_check TSQL RUNS (see run.sh): the player's start-up database check against the
+// TDS stand-in, accepted and refused, and FreeTDS's own tsql logging in to the same stand-in.
+//
+// db_check_*: in a fresh process of this program (`--check`, offscreen, QApplication already
+// made, as the player has it), from creating a TDM_Form (reading config.ini) until
+// OpenDatabases() returns: two logins (master, then the application database) when accepted,
+// one refused login and the message box when refused. The time a box is up, from its Show
+// to its Hide, is left out; the box is accepted as soon as it is shown. *_warm: later checks
+// in one process, without the one-time loading of the drivers and the first box's set-up.
+// db_check_ok_process: that fresh process as a whole, from start to exit, one check.
+// db_check_refused_xcb: the refused check on the X display run.sh gives it (Xvfb), where
+// showing the box costs more than offscreen; printed only when there is a display.
+// anchor_tsql_*: a whole tsql process, from start to exit: one login (TDS 7.4) straight to
+// the application database, then end of input.
+#include "Stats.h"
+
+#include "TestSupport.h"
+
+#include "common/DM.h"
+#include "common/StartUp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using testsupport::StandIn;
+using testsupport::TempFolder;
+
+namespace {
+
+const QString kMasterFailed = QStringLiteral("不能连接系统数据库,请检查系统配置!");
+const QString kDatabase = QStringLiteral("TovrelDemo");
+const QString kPassword = QStringLiteral("bench");
+
+// Accepts each message box once it is shown and keeps the time boxes were up.
+class BoxCloser : public QObject
+{
+public:
+    explicit BoxCloser(const QElapsedTimer &clock) : m_clock(clock) {}
+
+    QStringList texts;
+    qint64 upNs = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (!box)
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shownAt = m_clock.nsecsElapsed();
+            texts << box->text();
+            QTimer::singleShot(0, box, &QMessageBox::accept);
+        } else if (event->type() == QEvent::Hide && m_shownAt >= 0) {
+            upNs += m_clock.nsecsElapsed() - m_shownAt;
+            m_shownAt = -1;
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    qint64 m_shownAt = -1;
+};
+
+// `--check FOLDER ok|refused COUNT`: COUNT checks in this process, one "check MS" line each.
+int runChecks(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    common::installChineseTranslation(app);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const bool expectOpen = qstrcmp(argv[3], "ok") == 0;
+    const int count = std::max(1, QString::fromLocal8Bit(argv[4]).toInt());
+
+    QTextStream out(stdout);
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        BoxCloser closer(clock);
+        app.installEventFilter(&closer);
+        clock.start();
+        common::TDM_Form dm(common::Reader::Player, folder);
+        const bool opened = dm.OpenDatabases();
+        const qint64 ns = clock.nsecsElapsed() - closer.upNs;
+        app.removeEventFilter(&closer);
+        const QStringList expectedBoxes = expectOpen ? QStringList() : QStringList{kMasterFailed};
+        if (opened != expectOpen || closer.texts != expectedBoxes) {
+            std::fprintf(stderr, "check %d: opened=%d, boxes: %s\n", i + 1, int(opened),
+                         qPrintable(closer.texts.join(QLatin1String(" | "))));
+            return 3;
+        }
+        out << "check " << QString::number(ns / 1e6, 'f', 3) << Qt::endl;
+    }
+    return 0;
+}
+
+struct ProcessRun
+{
+    double processMs = -1;
+    QList<double> checkMs;
+};
+
+ProcessRun runProcess(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &environment, int expectedExit)
+{
+    ProcessRun run;
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    // A login waits at most 15 s for the server; twice that means something is wrong.
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        std::fprintf(stderr, "%s did not finish\n", qPrintable(program));
+        return run;
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const QByteArray out = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != expectedExit) {
+        std::fprintf(stderr, "%s %s: exit %d, expected %d\n%s%s", qPrintable(program),
+                     qPrintable(arguments.join(QLatin1Char(' '))), process.exitCode(), expectedExit,
+                     out.constData(), process.readAllStandardError().constData());
+        return run;
+    }
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("check "))
+            run.checkMs.append(line.mid(6).toDouble());
+    }
+    run.processMs = ms;
+    return run;
+}
+
+QString config(const StandIn &standIn, const QString &password)
+{
+    return QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\nUserPassword=%2\r\n"
+                          "DataBase=%3\r\n")
+        .arg(standIn.serverName(), password, kDatabase);
+}
+
+void print(const char *name, const QList<double> &values)
+{
+    std::printf("%s %.1f ms\n", name, bench::median(values));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--check") == 0)
+        return runChecks(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s TSQL RUNS\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const QString tsql = QString::fromLocal8Bit(argv[1]);
+    const int runs = std::max(5, QString::fromLocal8Bit(argv[2]).toInt());
+
+    StandIn::Options options;
+    options.logins = QStringList{QStringLiteral("sa:") + kPassword};
+    options.databases = QStringList{kDatabase};
+    options.lifetimeSeconds = 600;
+    StandIn standIn(options);
+    if (!standIn.isRunning()) {
+        std::fprintf(stderr, "the TDS stand-in did not start\n");
+        return 1;
+    }
+    TempFolder okFolder;
+    okFolder.writeConfig(config(standIn, kPassword));
+    TempFolder refusedFolder;
+    refusedFolder.writeConfig(config(standIn, QStringLiteral("wrong")));
+
+    QProcessEnvironment checkEnvironment = QProcessEnvironment::systemEnvironment();
+    checkEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The product pins TDS 7.4 in its connection string; tsql gets it this way.
+    QProcessEnvironment tsqlEnvironment = QProcessEnvironment::systemEnvironment();
+    tsqlEnvironment.insert(QStringLiteral("TDSVER"), QStringLiteral("7.4"));
+    const QString self = QCoreApplication::applicationFilePath();
+    const bool onDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    QProcessEnvironment xcbEnvironment = QProcessEnvironment::systemEnvironment();
+    xcbEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    auto check = [&](const TempFolder &folder, const char *expect, int count,
+                     const QProcessEnvironment &environment) {
+        return runProcess(self,
+                          {QStringLiteral("--check"), folder.folder(), QLatin1String(expect),
+                           QString::number(count)},
+                          environment, 0);
+    };
+    auto login = [&](const QString &password, int expectedExit) {
+        return runProcess(tsql,
+                          {QStringLiteral("-o"), QStringLiteral("q"), QStringLiteral("-H"),
+                           QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                           QString::number(standIn.port()), QStringLiteral("-U"),
+                           QStringLiteral("sa"), QStringLiteral("-P"), password,
+                           QStringLiteral("-D"), kDatabase},
+                          tsqlEnvironment, expectedExit);
+    };
+
+    QList<double> ok, okProcess, refused, refusedXcb, tsqlOk, tsqlRefused;
+    // The cases take turns, so a change in the machine's load falls on all of them.
+    for (int i = 0; i < runs; ++i) {
+        const ProcessRun okRun = check(okFolder, "ok", 1, checkEnvironment);
+        const ProcessRun refusedRun = check(refusedFolder, "refused", 1, checkEnvironment);
+        if (onDisplay) {
+            const ProcessRun xcbRun = check(refusedFolder, "refused", 1, xcbEnvironment);
+            if (xcbRun.checkMs.size() != 1)
+                return 1;
+            refusedXcb.append(xcbRun.checkMs.first());
+        }
+        const ProcessRun tsqlOkRun = login(kPassword, 0);
+        const ProcessRun tsqlRefusedRun = login(QStringLiteral("wrong"), 1);
+        if (okRun.checkMs.size() != 1 || refusedRun.checkMs.size() != 1 ||
+            tsqlOkRun.processMs < 0 || tsqlRefusedRun.processMs < 0)
+            return 1;
+        ok.append(okRun.checkMs.first());
+        okProcess.append(okRun.processMs);
+        refused.append(refusedRun.checkMs.first());
+        tsqlOk.append(tsqlOkRun.processMs);
+        tsqlRefused.append(tsqlRefusedRun.processMs);
+        std::fprintf(stderr,
+                     "run %d: ok %.1f ms (process %.1f), refused %.1f ms (on X %.1f), "
+                     "tsql ok %.1f ms, tsql refused %.1f ms\n",
+                     i + 1, ok.last(), okProcess.last(), refused.last(),
+                     onDisplay ? refusedXcb.last() : -1.0, tsqlOk.last(), tsqlRefused.last());
+    }
+    // Later checks in one process: the login path without loading Qt's ODBC plugin and the
+    // driver, and without the first message box's set-up.
+    ProcessRun okWarm = check(okFolder, "ok", runs + 1, checkEnvironment);
+    ProcessRun refusedWarm = check(refusedFolder, "refused", runs + 1, checkEnvironment);
+    if (okWarm.checkMs.size() != runs + 1 || refusedWarm.checkMs.size() != runs + 1)
+        return 1;
+    okWarm.checkMs.removeFirst();
+    refusedWarm.checkMs.removeFirst();
+
+    // Every check and login reached the stand-in as intended: two logins per accepted check
+    // (master, then the application database), one refused login per refused one.
+    const QStringList log = standIn.logLines();
+    const int checksOk = 2 * runs + 1;
+    const int checksRefused = (onDisplay ? 3 : 2) * runs + 1;
+    const qsizetype masterOk =
+        log.filter(QStringLiteral("login user=sa database=master result=ok")).size();
+    const qsizetype databaseOk =
+        log.filter(QStringLiteral("login user=sa database=TovrelDemo result=ok")).size();
+    const qsizetype masterRefused =
+        log.filter(QStringLiteral("login user=sa database=master result=18456")).size();
+    const qsizetype databaseRefused =
+        log.filter(QStringLiteral("login user=sa database=TovrelDemo result=18456")).size();
+    if (masterOk != checksOk || databaseOk != checksOk + runs || masterRefused != checksRefused ||
+        databaseRefused != runs) {
+        std::fprintf(stderr,
+                     "the stand-in saw %lld/%lld accepted and %lld/%lld refused logins "
+                     "(master/%s)\n",
+                     qlonglong(masterOk), qlonglong(databaseOk), qlonglong(masterRefused),
+                     qlonglong(databaseRefused), qPrintable(kDatabase));
+        return 1;
+    }
+
+    print("db_check_ok_p50", ok);
+    print("db_check_refused_p50", refused);
+    if (onDisplay)
+        print("db_check_refused_xcb_p50", refusedXcb);
+    print("db_check_ok_warm_p50", okWarm.checkMs);
+    print("db_check_refused_warm_p50", refusedWarm.checkMs);
+    print("db_check_ok_process_p50", okProcess);
+    print("anchor_tsql_ok_p50", tsqlOk);
+    print("anchor_tsql_refused_p50", tsqlRefused);
+    std::printf("db_check_ok_process_ratio %.2f\n",
+                bench::median(okProcess) / bench::median(tsqlOk));
+    return 0;
+}
