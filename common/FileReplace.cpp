@@ -134,7 +134,8 @@ bool followLinks(const QString &path, QString *target, QString *error)
             return false;
         }
         link.truncate(n);
-        current = QDir::cleanPath(QFileInfo(current).absoluteDir().filePath(QFile::decodeName(link)));
+        current =
+            QDir::cleanPath(QFileInfo(current).absoluteDir().filePath(QFile::decodeName(link)));
     }
     setError(error, systemReason(path, ELOOP));
     return false;
@@ -225,8 +226,8 @@ private:
 
 void syncFolder(const QString &folder)
 {
-    const Descriptor fd(::open(QFile::encodeName(folder).constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor fd(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         ::fsync(fd.get());
 }
@@ -252,15 +253,15 @@ bool replaceFile(const QString &path, qint64 maxSize,
     Existing existing;
     if (!readExisting(target, maxSize, &existing, error))
         return false;
-    if (existing.present &&
-        (!(existing.info.st_mode & S_IWUSR) ||
-         ::access(QFile::encodeName(target).constData(), W_OK) != 0)) {
+    if (existing.present && (!(existing.info.st_mode & S_IWUSR) ||
+                             ::access(QFile::encodeName(target).constData(), W_OK) != 0)) {
         setError(error, systemReason(path, EACCES));
         return false;
     }
     const QByteArray bytes = change(existing.bytes);
     if (bytes.size() > maxSize) {
-        setError(error, reason(path, QStringLiteral("would grow beyond %1 MiB").arg(maxSize >> 20)));
+        setError(error,
+                 reason(path, QStringLiteral("would grow beyond %1 MiB").arg(maxSize >> 20)));
         return false;
     }
 

@@ -250,8 +250,8 @@ QByteArray IniFile::withValues(const QByteArray &content, const QString &section
     return p.bytes;
 }
 
-QString IniFile::readString(const QByteArray &content, const QString &section,
-                            const QString &key, const QString &defaultValue)
+QString IniFile::readString(const QByteArray &content, const QString &section, const QString &key,
+                            const QString &defaultValue)
 {
     const Parsed p = parse(content);
     const Location loc = locate(p, section, key);
@@ -286,8 +286,8 @@ bool IniFile::writeStrings(const QString &section, const Values &values, QString
     }
     return replaceFile(
         m_path, kMaxSize,
-        [&](const QByteArray &before) { return withValues(before, section, values); },
-        &m_content, error);
+        [&](const QByteArray &before) { return withValues(before, section, values); }, &m_content,
+        error);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value,

@@ -49,8 +49,8 @@ public:
     // is kept unless keeping it would make the result read differently (see README).
     static QByteArray withValues(const QByteArray &content, const QString &section,
                                  const Values &values);
-    static QString readString(const QByteArray &content, const QString &section,
-                              const QString &key, const QString &defaultValue);
+    static QString readString(const QByteArray &content, const QString &section, const QString &key,
+                              const QString &defaultValue);
 
     // The encoding the file's bytes are taken to be in; a missing file is code page 936.
     static Encoding detectEncoding(const QByteArray &bytes);

@@ -18,12 +18,14 @@ ServerSettings readServerSettings(const IniFile &ini, Reader reader)
     s.UserName = ini.readString(kServer, QStringLiteral("UserName"), QStringLiteral("sa"));
     s.UserPassword = ini.readString(kServer, QStringLiteral("UserPassword"), QString());
     if (reader == Reader::Player) {
-        s.DataBase = ini.readString(kServer, QStringLiteral("DataBase"), QStringLiteral("TovrelDemo"));
+        s.DataBase =
+            ini.readString(kServer, QStringLiteral("DataBase"), QStringLiteral("TovrelDemo"));
         return s;
     }
     s.DataBase = ini.readString(kServer, QStringLiteral("DataBase"),
                                 QStringLiteral("CarInsuranceAdjustment"));
-    s.InsuranceIP = ini.readString(kServer, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1"));
+    s.InsuranceIP =
+        ini.readString(kServer, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1"));
     s.ComID = ini.readString(kServer, QStringLiteral("ComID"), QStringLiteral("8099"));
     if (reader == Reader::Setup)
         return s;

@@ -75,8 +75,8 @@ void TMain_Form::FormShow()
     if (!ini.load(&error)) {
         // The defaults are shown; saving will refuse the same file with its own message.
         QTimer::singleShot(0, this, [this, error] {
-            common::showMessage(QStringLiteral("配置文件读取失败：") + error,
-                                QMessageBox::Critical, this);
+            common::showMessage(QStringLiteral("配置文件读取失败：") + error, QMessageBox::Critical,
+                                this);
         });
     }
     const common::ServerSettings s = common::readServerSettings(ini, common::Reader::Setup);

@@ -68,7 +68,9 @@ private slots:
             // A copy left behind is never more open than config.ini itself.
             for (const QString &name : copies(folder)) {
                 ++stale;
-                struct stat st {};
+                struct stat st
+                {
+                };
                 QCOMPARE(::stat(QFile::encodeName(folder.filePath(name)).constData(), &st), 0);
                 QCOMPARE(st.st_mode & 0077 & ~mode_t(0640), mode_t(0));
             }
