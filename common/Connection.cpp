@@ -15,20 +15,48 @@ struct ServerAddress
     QString port;
 };
 
-// "." and "(local)" name the local default instance; "host,port" names a port;
-// "host\instance" is left for the driver to resolve.
-ServerAddress mapServer(const QString &server)
+// SQL Server's default instance listens there; FreeTDS has no default of its own and
+// fails with "invalid port number" when given no port.
+const QString kDefaultPort = QStringLiteral("1433");
+
+// As SQL Server clients read a server name: "." and "(local)" are this machine, "host"
+// is its default instance, "host,port" names the port (ahead of any instance), and
+// "host\instance" is left for FreeTDS, which asks the SQL Server Browser on the host
+// (UDP 1434) for the instance's port. A port that is not 1 to 65535 is refused here,
+// since FreeTDS would take it modulo 65536.
+bool mapServer(const QString &server, ServerAddress *address, QString *reason)
 {
-    ServerAddress a;
     const qsizetype comma = server.indexOf(QLatin1Char(','));
-    a.host = comma < 0 ? server : server.left(comma).trimmed();
-    if (comma >= 0)
-        a.port = server.mid(comma + 1).trimmed();
-    const qsizetype slash = a.host.indexOf(QLatin1Char('\\'));
-    const QString machine = slash < 0 ? a.host : a.host.left(slash);
-    if (machine == QLatin1String(".") || machine.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
-        a.host = QStringLiteral("127.0.0.1") + (slash < 0 ? QString() : a.host.mid(slash));
-    return a;
+    QString host = comma < 0 ? server : server.left(comma).trimmed();
+    if (comma >= 0) {
+        const QString port = server.mid(comma + 1).trimmed();
+        bool digits = !port.isEmpty();
+        for (const QChar c : port)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        bool ok = false;
+        const uint number = digits ? port.toUInt(&ok) : 0;
+        if (!ok || number < 1 || number > 65535) {
+            if (reason) {
+                *reason =
+                    QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);
+            }
+            return false;
+        }
+        address->port = QString::number(number);
+    }
+    const qsizetype slash = host.indexOf(QLatin1Char('\\'));
+    QString machine = slash < 0 ? host : host.left(slash);
+    if (machine == QLatin1String(".") ||
+        machine.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        machine = QStringLiteral("127.0.0.1");
+    if (slash >= 0 && address->port.isEmpty()) {
+        address->host = machine + host.mid(slash);
+    } else {
+        address->host = machine;
+        if (address->port.isEmpty())
+            address->port = kDefaultPort;
+    }
+    return true;
 }
 
 // FreeTDS ends a braced value at the first '}' followed by ';' or the end and
@@ -55,7 +83,9 @@ QString BuildConnectionString(const ServerSettings &settings, const QString &cat
 QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
                                 QString *reason)
 {
-    const ServerAddress address = mapServer(target.server);
+    ServerAddress address;
+    if (!mapServer(target.server, &address, reason))
+        return QString();
     QList<QPair<QString, QString>> values{{QStringLiteral("Server"), address.host}};
     if (!address.port.isEmpty())
         values.append({QStringLiteral("Port"), address.port});
