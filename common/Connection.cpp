@@ -1,7 +1,9 @@
 #include "Connection.h"
 
 #include "ServerSettings.h"
+#include "SqlBrowser.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -13,6 +15,7 @@ struct ServerAddress
 {
     QString host;
     QString port;
+    QString instance; // only when no port is given
 };
 
 // SQL Server's default instance listens there; FreeTDS has no default of its own and
@@ -45,15 +48,14 @@ bool mapServer(const QString &server, ServerAddress *address, QString *reason)
         address->port = QString::number(number);
     }
     const qsizetype slash = host.indexOf(QLatin1Char('\\'));
-    QString machine = slash < 0 ? host : host.left(slash);
-    if (machine == QLatin1String(".") ||
-        machine.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
-        machine = QStringLiteral("127.0.0.1");
-    if (slash >= 0 && address->port.isEmpty()) {
-        address->host = machine + host.mid(slash);
-    } else {
-        address->host = machine;
-        if (address->port.isEmpty())
+    address->host = slash < 0 ? host : host.left(slash);
+    if (address->host == QLatin1String(".") ||
+        address->host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        address->host = QStringLiteral("127.0.0.1");
+    if (address->port.isEmpty()) {
+        if (slash >= 0)
+            address->instance = host.mid(slash + 1);
+        else
             address->port = kDefaultPort;
     }
     return true;
@@ -74,10 +76,10 @@ QString unpassable(const QString &value)
 
 QString BuildConnectionString(const ServerSettings &settings, const QString &catalog)
 {
-    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + settings.UserPassword
-           + QStringLiteral(";Persist Security Info=False;User ID=") + settings.UserName
-           + QStringLiteral(";Initial Catalog=") + catalog + QStringLiteral(";Data Source=")
-           + settings.ServerName;
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + settings.UserPassword +
+           QStringLiteral(";Persist Security Info=False;User ID=") + settings.UserName +
+           QStringLiteral(";Initial Catalog=") + catalog + QStringLiteral(";Data Source=") +
+           settings.ServerName;
 }
 
 QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
@@ -86,7 +88,10 @@ QString freeTdsConnectionString(const ConnectionTarget &target, const Connection
     ServerAddress address;
     if (!mapServer(target.server, &address, reason))
         return QString();
-    QList<QPair<QString, QString>> values{{QStringLiteral("Server"), address.host}};
+    const QString server = address.instance.isEmpty()
+                               ? address.host
+                               : address.host + QLatin1Char('\\') + address.instance;
+    QList<QPair<QString, QString>> values{{QStringLiteral("Server"), server}};
     if (!address.port.isEmpty())
         values.append({QStringLiteral("Port"), address.port});
     values.append({QStringLiteral("Database"), target.catalog});
@@ -118,19 +123,34 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
                     const ConnectionOptions &options, QString *providerError)
 {
     QString reason;
-    const QString connectionString = freeTdsConnectionString(target, options, &reason);
+    QString connectionString = freeTdsConnectionString(target, options, &reason);
     if (connectionString.isEmpty()) {
         if (providerError)
             *providerError = reason;
         return false;
+    }
+    int loginTimeoutSeconds = options.loginTimeoutSeconds;
+    ServerAddress address;
+    if (mapServer(target.server, &address, nullptr) && !address.instance.isEmpty()) {
+        // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
+        // login time-out, and then names neither the instance nor the Browser.
+        QElapsedTimer lookup;
+        lookup.start();
+        const quint16 port = lookUpInstancePort(address.host, address.instance,
+                                                loginTimeoutSeconds * 1000, providerError);
+        if (port == 0)
+            return false;
+        ConnectionTarget resolved = target;
+        resolved.server = address.host + QLatin1Char(',') + QString::number(port);
+        connectionString = freeTdsConnectionString(resolved, options);
+        loginTimeoutSeconds = qMax(1, loginTimeoutSeconds - int(lookup.elapsed() / 1000));
     }
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.close();
     db.setDatabaseName(connectionString);
-    db.setConnectOptions(
-        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(options.loginTimeoutSeconds));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
     if (db.open())
         return true;
     if (providerError) {

@@ -185,6 +185,24 @@ private slots:
         QCOMPARE(m_named->logLines().mid(namedSeen), QStringList());
     }
 
+    // An instance the Browser does not know is reported as such within the login time-out,
+    // and no TCP connection is tried.
+    void unknownInstanceNamedWithoutConnecting()
+    {
+        const qsizetype defaultSeen = m_default->logLines().size();
+        const qsizetype namedSeen = m_named->logLines().size();
+        const Outcome outcome = connectAs(Caller::Brennock, QStringLiteral(".\\NOPE"));
+        QVERIFY(!outcome.opened);
+        QCOMPARE(outcome.providerError,
+                 QStringLiteral("数据库服务器“127.0.0.1”上的 SQL Server Browser（UDP 1434）在 5 "
+                                "秒内没有给出实例“NOPE”的端口"));
+        QCOMPARE(m_default->logLines().mid(defaultSeen), QStringList());
+        const QStringList namedLines = m_named->logLines().mid(namedSeen);
+        QVERIFY(!namedLines.isEmpty());
+        for (const QString &line : namedLines)
+            QCOMPARE(line, QStringLiteral("browser instance=NOPE result=unknown"));
+    }
+
     // SQL Server Browser stays silent for an instance it does not have. The unknown name is
     // asked first from the same socket, so a wrong answer to it would arrive first.
     void browserAnswersOnlyItsInstance()
@@ -200,8 +218,7 @@ private slots:
         QCOMPARE(answer.left(1), QByteArray("\x05"));
         const QByteArray text = answer.mid(3);
         QCOMPARE(qsizetype(quint8(answer.at(1)) | quint8(answer.at(2)) << 8), text.size());
-        QVERIFY2(text.startsWith("ServerName;") &&
-                     text.contains(";InstanceName;INST;") &&
+        QVERIFY2(text.startsWith("ServerName;") && text.contains(";InstanceName;INST;") &&
                      text.endsWith(";tcp;" + QByteArray::number(kNamedPort) + ";;"),
                  text.constData());
         QVERIFY(!socket.hasPendingDatagrams());

@@ -81,10 +81,10 @@ StandIn::~StandIn()
 
 void StandIn::start(const Options &options)
 {
-    QStringList args{QStringLiteral("--port"), QString::number(options.port), QStringLiteral("--mode"),
-                     options.mode, QStringLiteral("--lifetime"),
-                     QString::number(options.lifetimeSeconds), QStringLiteral("--log"),
-                     m_dir.filePath(QStringLiteral("standin.log"))};
+    QStringList args{QStringLiteral("--port"),     QString::number(options.port),
+                     QStringLiteral("--mode"),     options.mode,
+                     QStringLiteral("--lifetime"), QString::number(options.lifetimeSeconds),
+                     QStringLiteral("--log"),      m_dir.filePath(QStringLiteral("standin.log"))};
     for (const QString &login : options.logins)
         args << QStringLiteral("--login") << login;
     for (const QString &db : options.databases)

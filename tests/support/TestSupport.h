@@ -49,7 +49,8 @@ public:
     struct Options
     {
         QStringList logins{QStringLiteral("sa:secret")};
-        QStringList databases{QStringLiteral("TovrelDemo"), QStringLiteral("CarInsuranceAdjustment")};
+        QStringList databases{QStringLiteral("TovrelDemo"),
+                              QStringLiteral("CarInsuranceAdjustment")};
         QString mode = QStringLiteral("normal");
         int lifetimeSeconds = 300;
         int port = 0; // 0: a free one

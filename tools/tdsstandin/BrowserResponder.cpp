@@ -37,9 +37,9 @@ void BrowserResponder::onReadyRead()
             name.truncate(nul);
         const QString instance = QString::fromLatin1(name);
         const bool known = instance.compare(m_instanceName, Qt::CaseInsensitive) == 0;
-        m_log.write(QStringLiteral("browser instance=%1 result=%2")
-                        .arg(instance, known ? QStringLiteral("answered")
-                                             : QStringLiteral("unknown")));
+        m_log.write(
+            QStringLiteral("browser instance=%1 result=%2")
+                .arg(instance, known ? QStringLiteral("answered") : QStringLiteral("unknown")));
         if (!known)
             continue;
         const QByteArray text = QStringLiteral("ServerName;TDSSTANDIN;InstanceName;%1;"
