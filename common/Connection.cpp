@@ -24,8 +24,8 @@ const QString kDefaultPort = QStringLiteral("1433");
 
 // As SQL Server clients read a server name: "." and "(local)" are this machine, "host"
 // is its default instance, "host,port" names the port (ahead of any instance), and
-// "host\instance" is left for FreeTDS, which asks the SQL Server Browser on the host
-// (UDP 1434) for the instance's port. A port that is not 1 to 65535 is refused here,
+// "host\instance" is a named instance, whose port the SQL Server Browser on the host
+// (UDP 1434) tells. A port that is not 1 to 65535 is refused here,
 // since FreeTDS would take it modulo 65536.
 bool mapServer(const QString &server, ServerAddress *address, QString *reason)
 {
