@@ -29,7 +29,8 @@ struct ConnectionOptions
 
 // A FreeTDS ODBC connection string with every configured value brace-quoted, so a
 // value holding ';', '=', '{' or '}' cannot add keywords. Returns an empty string and
-// sets reason when a value cannot be passed safely at all.
+// sets reason (in the users' language where it names a setting) when a value cannot be
+// passed safely at all or the server name's port is not a number from 1 to 65535.
 QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
                                 QString *reason = nullptr);
 

@@ -72,7 +72,15 @@ bool TDM_Form::openMaster()
     QString error;
     if (open(Master_Con, QStringLiteral("master"), &error))
         return true;
-    showMessage(kMasterFailed);
+    // A setting refused before any connection was tried is the user's to fix, so say which;
+    // the driver's own failures keep the general text.
+    QString refused;
+    const ConnectionTarget target{m_settings.ServerName, m_settings.UserName,
+                                  m_settings.UserPassword, QStringLiteral("master")};
+    if (freeTdsConnectionString(target, ConnectionOptions{}, &refused).isEmpty())
+        showMessage(kMasterFailed + QLatin1Char('\n') + refused);
+    else
+        showMessage(kMasterFailed);
     return false;
 }
 

@@ -19,12 +19,15 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("filled") << "pw" << "sa"
+        QTest::newRow("filled") << "pw"
+                                << "sa"
                                 << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;"
                                    "User ID=sa;Initial Catalog=master;Data Source=.";
         QTest::newRow("empty password and user")
-            << "" << "" << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;"
-                           "User ID=;Initial Catalog=master;Data Source=.";
+            << ""
+            << ""
+            << "Provider=SQLOLEDB.1;Password=;Persist Security Info=False;"
+               "User ID=;Initial Catalog=master;Data Source=.";
     }
     void textForm()
     {
@@ -45,16 +48,45 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString tail = QStringLiteral(";Database={db};UID={sa};PWD={%1};TDS_Version=7.4;"
                                             "ClientCharset=UTF-8");
-        QTest::newRow("dot") << "." << "p" << "Driver=FreeTDS;Server={127.0.0.1}" + tail.arg("p");
-        QTest::newRow("(local)") << "(LOCAL)" << "p" << "Driver=FreeTDS;Server={127.0.0.1}" + tail.arg("p");
-        QTest::newRow("host,port") << "db.school,1455" << "p"
-                                   << "Driver=FreeTDS;Server={db.school};Port={1455}" + tail.arg("p");
-        QTest::newRow("host\\instance") << "db\\SQLEXPRESS" << "p"
+        const QString local = QStringLiteral("Driver=FreeTDS;Server={127.0.0.1};Port={1433}");
+        QTest::newRow("dot") << "."
+                             << "p" << local + tail.arg("p");
+        QTest::newRow("(local)") << "(LOCAL)"
+                                 << "p" << local + tail.arg("p");
+        QTest::newRow("bare host: the default port")
+            << "db.school"
+            << "p"
+            << "Driver=FreeTDS;Server={db.school};Port={1433}" + tail.arg("p");
+        QTest::newRow("host,port")
+            << "db.school,1455"
+            << "p"
+            << "Driver=FreeTDS;Server={db.school};Port={1455}" + tail.arg("p");
+        QTest::newRow("blanks and leading zero")
+            << " db , 01455 "
+            << "p"
+            << "Driver=FreeTDS;Server={db};Port={1455}" + tail.arg("p");
+        QTest::newRow("port 65535") << "db,65535"
+                                    << "p"
+                                    << "Driver=FreeTDS;Server={db};Port={65535}" + tail.arg("p");
+        QTest::newRow("dot,port") << ".,1455"
+                                  << "p"
+                                  << "Driver=FreeTDS;Server={127.0.0.1};Port={1455}" +
+                                         tail.arg("p");
+        QTest::newRow("port wins over instance")
+            << "db\\SQLEXPRESS,1455"
+            << "p"
+            << "Driver=FreeTDS;Server={db};Port={1455}" + tail.arg("p");
+        QTest::newRow("host\\instance") << "db\\SQLEXPRESS"
+                                        << "p"
                                         << "Driver=FreeTDS;Server={db\\SQLEXPRESS}" + tail.arg("p");
-        QTest::newRow(".\\instance") << ".\\SQLEXPRESS" << "p"
-                                     << "Driver=FreeTDS;Server={127.0.0.1\\SQLEXPRESS}" + tail.arg("p");
-        QTest::newRow("specials braced") << "h" << "a;b=c{d}e"
-                                         << "Driver=FreeTDS;Server={h}" + tail.arg("a;b=c{d}e");
+        QTest::newRow(".\\instance")
+            << ".\\SQLEXPRESS"
+            << "p"
+            << "Driver=FreeTDS;Server={127.0.0.1\\SQLEXPRESS}" + tail.arg("p");
+        QTest::newRow("specials braced")
+            << "h"
+            << "a;b=c{d}e"
+            << "Driver=FreeTDS;Server={h};Port={1433}" + tail.arg("a;b=c{d}e");
     }
     void driverString()
     {
@@ -63,6 +95,25 @@ private slots:
         QFETCH(QString, expected);
         const ConnectionTarget t{server, QStringLiteral("sa"), password, QStringLiteral("db")};
         QCOMPARE(common::freeTdsConnectionString(t, ConnectionOptions{}), expected);
+    }
+
+    // FreeTDS takes a port modulo 65536 and reads letters as 0, so these never reach it.
+    void badPortRefusedNamingTheSetting_data()
+    {
+        QTest::addColumn<QString>("server");
+        for (const char *server :
+             {"h,0", "h,99999", "h,65536", "h,abc", "h,", "h, ", "h,-1", "h,+1433", "h,14 33",
+              "h,1433,1", "h\\inst,0", "h,99999999999999999999"})
+            QTest::newRow(server) << QString::fromLatin1(server);
+    }
+    void badPortRefusedNamingTheSetting()
+    {
+        QFETCH(QString, server);
+        const ConnectionTarget t{server, "sa", "pw", "db"};
+        QString reason;
+        QCOMPARE(common::freeTdsConnectionString(t, ConnectionOptions{}, &reason), QString());
+        QCOMPARE(reason,
+                 QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server));
     }
 
     void unpassableValueRefusedWithoutShowingIt_data()
@@ -86,13 +137,19 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("serverForm");
-        QTest::newRow("semicolon") << "p;UID=x" << "127.0.0.1,%1";
-        QTest::newRow("equals and braces") << "p;w}=x" << "127.0.0.1,%1";
-        QTest::newRow("leading brace") << "{abc}" << "127.0.0.1,%1";
+        QTest::newRow("semicolon") << "p;UID=x"
+                                   << "127.0.0.1,%1";
+        QTest::newRow("equals and braces") << "p;w}=x"
+                                           << "127.0.0.1,%1";
+        QTest::newRow("leading brace") << "{abc}"
+                                       << "127.0.0.1,%1";
         QTest::newRow("chinese and blanks") << QStringLiteral(" 密码 1 ") << "127.0.0.1,%1";
-        QTest::newRow("empty") << "" << "127.0.0.1,%1";
-        QTest::newRow("dot server") << "pw" << ".,%1";
-        QTest::newRow("(local) server") << "pw" << "(local),%1";
+        QTest::newRow("empty") << ""
+                               << "127.0.0.1,%1";
+        QTest::newRow("dot server") << "pw"
+                                    << ".,%1";
+        QTest::newRow("(local) server") << "pw"
+                                        << "(local),%1";
     }
     void loginWithSpecialPasswords()
     {

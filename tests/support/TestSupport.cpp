@@ -81,14 +81,18 @@ StandIn::~StandIn()
 
 void StandIn::start(const Options &options)
 {
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--mode"),
-                     options.mode, QStringLiteral("--lifetime"),
-                     QString::number(options.lifetimeSeconds), QStringLiteral("--log"),
-                     m_dir.filePath(QStringLiteral("standin.log"))};
+    QStringList args{QStringLiteral("--port"),     QString::number(options.port),
+                     QStringLiteral("--mode"),     options.mode,
+                     QStringLiteral("--lifetime"), QString::number(options.lifetimeSeconds),
+                     QStringLiteral("--log"),      m_dir.filePath(QStringLiteral("standin.log"))};
     for (const QString &login : options.logins)
         args << QStringLiteral("--login") << login;
     for (const QString &db : options.databases)
         args << QStringLiteral("--database") << db;
+    if (options.browserPort > 0) {
+        args << QStringLiteral("--browser-port") << QString::number(options.browserPort)
+             << QStringLiteral("--instance") << options.instance;
+    }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(VERADANE_TDS_STANDIN), args);

@@ -42,16 +42,21 @@ private:
     bool m_copied = false;
 };
 
-// The TDS login stand-in, started on a free loopback port.
+// The TDS login stand-in, started on a loopback port (a free one unless given).
 class StandIn
 {
 public:
     struct Options
     {
         QStringList logins{QStringLiteral("sa:secret")};
-        QStringList databases{QStringLiteral("TovrelDemo"), QStringLiteral("CarInsuranceAdjustment")};
+        QStringList databases{QStringLiteral("TovrelDemo"),
+                              QStringLiteral("CarInsuranceAdjustment")};
         QString mode = QStringLiteral("normal");
         int lifetimeSeconds = 300;
+        int port = 0; // 0: a free one
+        // When set, it also answers SQL Server Browser requests for instance on UDP browserPort.
+        int browserPort = 0;
+        QString instance;
     };
 
     StandIn();
@@ -62,7 +67,7 @@ public:
     int port() const { return m_port; }
     // "127.0.0.1,PORT": the ServerName that reaches it.
     QString serverName() const;
-    // The log lines written so far ("login user=... database=... result=...").
+    // The log lines written so far ("connect", "login user=... database=... result=...").
     QStringList logLines() const;
 
 private:

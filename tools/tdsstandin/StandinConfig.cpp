@@ -38,8 +38,12 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         "to log in: it checks the user, password and database name, answers every\n"
         "SQL batch or RPC with an empty DONE, and exits after --lifetime seconds.\n"
         "It listens on 127.0.0.1 only and prints 'listening PORT' once ready.\n"
-        "Log lines: 'login user=NAME database=DB result=ok|18456|4060', then 'batch' per\n"
-        "SQL batch and 'rpc' per RPC.\n"
+        "With --browser-port and --instance it also answers SQL Server Browser requests\n"
+        "(UDP, 127.0.0.1 only) for that instance with its TCP port.\n"
+        "Log lines: 'connect' per TCP connection, 'login user=NAME database=DB\n"
+        "result=ok|18456|4060', then 'batch' per SQL batch and 'rpc' per RPC;\n"
+        "'browser instance=NAME result=answered|unknown' per Browser request;\n"
+        "'dropped reason=...' when a client is cut off.\n"
         "Passwords are never written anywhere.");
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (0 = pick a free one).", "N",
@@ -53,10 +57,14 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
                                         "MODE", "normal");
     const QCommandLineOption lifetimeOption("lifetime", "Exit by itself after SECONDS.", "SECONDS",
                                             "600");
+    const QCommandLineOption browserPortOption(
+        "browser-port", "Answer SQL Server Browser requests on UDP 127.0.0.1:N.", "N");
+    const QCommandLineOption instanceOption(
+        "instance", "The instance name the Browser answers for (any letter case).", "NAME");
     const QCommandLineOption logOption("log", "Append log lines to FILE instead of stdout.",
                                        "FILE");
     parser.addOptions({portOption, portFileOption, loginOption, databaseOption, modeOption,
-                       lifetimeOption, logOption});
+                       lifetimeOption, browserPortOption, instanceOption, logOption});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -78,6 +86,24 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         return ParseResult::ExitError;
     }
     config.port = quint16(port);
+
+    if (parser.isSet(browserPortOption) != parser.isSet(instanceOption)) {
+        printError("--browser-port and --instance go together");
+        return ParseResult::ExitError;
+    }
+    if (parser.isSet(browserPortOption)) {
+        const uint browserPort = parser.value(browserPortOption).toUInt(&ok);
+        if (!ok || browserPort == 0 || browserPort > 65535) {
+            printError("--browser-port must be a number from 1 to 65535");
+            return ParseResult::ExitError;
+        }
+        config.browserPort = quint16(browserPort);
+        config.instanceName = parser.value(instanceOption);
+        if (config.instanceName.isEmpty()) {
+            printError("--instance needs a non-empty name");
+            return ParseResult::ExitError;
+        }
+    }
 
     config.lifetimeSeconds = parser.value(lifetimeOption).toInt(&ok);
     if (!ok || config.lifetimeSeconds <= 0 || config.lifetimeSeconds > 24 * 3600) {

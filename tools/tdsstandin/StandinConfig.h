@@ -16,6 +16,9 @@ struct StandinConfig
 {
     quint16 port = 0;
     QString portFile;
+    // SQL Server Browser answers on UDP 127.0.0.1:browserPort for this instance (0 = none).
+    quint16 browserPort = 0;
+    QString instanceName;
     QList<StandinAccount> accounts;
     QStringList databases;
     FaultMode mode = FaultMode::Normal;

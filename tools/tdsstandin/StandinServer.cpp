@@ -27,6 +27,15 @@ bool StandinServer::start()
         return false;
     }
     const quint16 port = m_server.serverPort();
+    if (m_config.browserPort != 0) {
+        m_browser = std::make_unique<BrowserResponder>(m_config.instanceName, port, m_log);
+        QString error;
+        if (!m_browser->listen(m_config.browserPort, &error)) {
+            std::fprintf(stderr, "tds_standin: cannot listen on UDP 127.0.0.1:%u: %s\n",
+                         unsigned(m_config.browserPort), qPrintable(error));
+            return false;
+        }
+    }
     if (!m_config.portFile.isEmpty() && !writePortFile(port)) {
         std::fprintf(stderr, "tds_standin: cannot write port file %s\n",
                      qPrintable(m_config.portFile));
@@ -52,6 +61,7 @@ bool StandinServer::writePortFile(quint16 port) const
 void StandinServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_log.write(QStringLiteral("connect"));
         new TdsSession(socket, m_config, m_log, m_nextSpid, this);
         m_nextSpid = m_nextSpid >= 32000 ? 51 : m_nextSpid + 1;
     }

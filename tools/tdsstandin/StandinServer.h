@@ -1,10 +1,13 @@
 #pragma once
 
+#include "BrowserResponder.h"
 #include "EventLog.h"
 #include "StandinConfig.h"
 
 #include <QObject>
 #include <QTcpServer>
+
+#include <memory>
 
 class StandinServer : public QObject
 {
@@ -13,7 +16,8 @@ class StandinServer : public QObject
 public:
     explicit StandinServer(const StandinConfig &config, QObject *parent = nullptr);
 
-    // Listens on 127.0.0.1, announces the port and arms the lifetime timer.
+    // Listens on 127.0.0.1 (and the Browser port, if any), announces the port and arms
+    // the lifetime timer.
     bool start();
 
 private:
@@ -23,5 +27,6 @@ private:
     StandinConfig m_config;
     EventLog m_log;
     QTcpServer m_server;
+    std::unique_ptr<BrowserResponder> m_browser;
     quint16 m_nextSpid = 51;
 };

@@ -11,6 +11,11 @@
 namespace {
 constexpr quint8 LanguageChange = 2, DatabaseChange = 1, PacketSizeChange = 4;
 
+// The most one connection may hold of a message that has not ended yet. A LOGIN7 is at
+// most 64 KiB by its own 16-bit offsets, and the batches FreeTDS sends while connecting
+// are a few hundred bytes, so a client past 1 MiB is misbehaving and is cut off.
+constexpr qsizetype MaxMessageBytes = 1024 * 1024;
+
 quint32 negotiatedVersion(quint32 clientVersion)
 {
     // Tokens are written in the 7.2+ layout, so never agree to less than 7.2.
@@ -23,6 +28,8 @@ TdsSession::TdsSession(QTcpSocket *socket, const StandinConfig &config, EventLog
     : QObject(parent), m_socket(socket), m_config(config), m_log(log), m_spid(spid)
 {
     m_socket->setParent(this);
+    // Bounds what Qt itself reads ahead of us; a TDS packet is at most 64 KiB.
+    m_socket->setReadBufferSize(128 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &TdsSession::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
 }
@@ -48,6 +55,10 @@ void TdsSession::onReadyRead()
         }
         if (m_buffer.size() < length)
             return;
+        if (m_message.size() + length - 8 > MaxMessageBytes) {
+            dropClient(QStringLiteral("message over %1 bytes").arg(MaxMessageBytes));
+            return;
+        }
         m_message.append(m_buffer.constData() + 8, length - 8);
         m_buffer.remove(0, length);
         if (status & 0x01) {
@@ -169,10 +180,22 @@ void TdsSession::sendGarbage()
     closeConnection();
 }
 
+void TdsSession::dropClient(const QString &reason)
+{
+    m_log.write(QStringLiteral("dropped reason=") + reason);
+    m_state = State::Closing;
+    m_buffer.clear();
+    m_message.clear();
+    // No flush: the client is still sending and would keep a graceful close waiting.
+    m_socket->abort();
+    deleteLater();
+}
+
 void TdsSession::closeConnection()
 {
     m_state = State::Closing;
     m_buffer.clear();
+    m_message.clear();
     // Pending writes are flushed before the socket closes.
     m_socket->disconnectFromHost();
 }

@@ -27,6 +27,7 @@ private:
     void send(const QByteArray &payload);
     void sendGarbage();
     void closeConnection();
+    void dropClient(const QString &reason);
 
     QTcpSocket *m_socket;
     const StandinConfig &m_config;

@@ -1,0 +1,235 @@
+#include "ConnectionTest.h"
+#include "common/DM.h"
+#include "common/StartUp.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QUdpSocket>
+
+using common::Reader;
+using common::TDM_Form;
+using testsupport::MessageBoxWatcher;
+using testsupport::StandIn;
+
+// Server names as the player, the shell and Brennock's 测试 read them, against stand-ins on
+// SQL Server's own ports. Runs in a private network namespace (cmake/in-netns.sh).
+namespace {
+enum class Caller { Player, Shell, Brennock };
+
+const QString kPassword = QStringLiteral("s3cr;et");
+const QString kMasterFailed = QStringLiteral("不能连接系统数据库,请检查系统配置!");
+// The named instance listens where a port of 99999 taken modulo 65536 would land.
+constexpr int kNamedPort = 99999 - 65536;
+
+QString portRefusal(const QString &server)
+{
+    return QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);
+}
+
+struct Outcome
+{
+    bool opened = false;
+    QList<MessageBoxWatcher::Seen> boxes;
+    QString providerError;
+};
+
+Outcome connectAs(Caller caller, const QString &server)
+{
+    Outcome outcome;
+    if (caller == Caller::Brennock) {
+        const QString name = QStringLiteral("brennock_test");
+        outcome.opened = setup::ConnectionTest::run(
+            name, {server, QStringLiteral("sa"), kPassword, QStringLiteral("Master")},
+            &outcome.providerError);
+        setup::ConnectionTest::release(name);
+        return outcome;
+    }
+    testsupport::TempFolder folder;
+    folder.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
+                                      "UserPassword=%2\r\nDataBase=TovrelDemo\r\n")
+                           .arg(server, kPassword));
+    MessageBoxWatcher watcher;
+    {
+        TDM_Form dm(caller == Caller::Player ? Reader::Player : Reader::Shell, folder.folder());
+        outcome.opened = dm.OpenDatabases();
+    }
+    outcome.boxes = watcher.seen;
+    return outcome;
+}
+
+QStringList expectedLogins(Caller caller)
+{
+    if (caller == Caller::Brennock)
+        return {QStringLiteral("login user=sa database=Master result=ok")};
+    return {QStringLiteral("login user=sa database=master result=ok"),
+            QStringLiteral("login user=sa database=TovrelDemo result=ok")};
+}
+
+const QList<QPair<Caller, const char *>> kCallers{
+    {Caller::Player, "player"}, {Caller::Shell, "shell"}, {Caller::Brennock, "brennock"}};
+} // namespace
+
+Q_DECLARE_METATYPE(Caller)
+
+class TestServerName : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        common::installChineseTranslation(*qApp);
+        StandIn::Options defaultInstance;
+        defaultInstance.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        defaultInstance.port = 1433;
+        m_default = std::make_unique<StandIn>(defaultInstance);
+        StandIn::Options named = defaultInstance;
+        named.port = kNamedPort;
+        named.browserPort = 1434;
+        named.instance = QStringLiteral("INST");
+        m_named = std::make_unique<StandIn>(named);
+        QVERIFY2(m_default->isRunning() && m_named->isRunning(),
+                 "ports 1433 and 1434 must be free: run this through cmake/in-netns.sh");
+    }
+
+    void reachesTheServerItNames_data()
+    {
+        QTest::addColumn<Caller>("caller");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("named");      // reaches the named instance, not the default
+        QTest::addColumn<QString>("browser"); // the Browser request it makes, if any
+
+        const QString namedPort = QString::number(kNamedPort);
+        for (const auto &[caller, prefix] : kCallers) {
+            auto row = [caller = caller, prefix = prefix](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", prefix, name) << caller;
+            };
+            row("bare address, port 1433") << "127.0.0.1" << false << "";
+            row("dot") << "." << false << "";
+            row("(local)") << "(local)" << false << "";
+            row("localhost") << "localhost" << false << "";
+            row("host,port") << "127.0.0.1," + namedPort << true << "";
+            row("host , port blanks") << "127.0.0.1 , " + namedPort << true << "";
+            row("host\\instance") << "127.0.0.1\\INST" << true << "INST";
+            row("dot\\instance") << ".\\INST" << true << "INST";
+            row("(local)\\instance, other case") << "(LOCAL)\\inst" << true << "inst";
+            row("localhost\\instance") << "localhost\\INST" << true << "INST";
+            row("port wins over instance") << "127.0.0.1\\NOPE,1433" << false << "";
+        }
+    }
+    void reachesTheServerItNames()
+    {
+        QFETCH(Caller, caller);
+        QFETCH(QString, server);
+        QFETCH(bool, named);
+        QFETCH(QString, browser);
+        const qsizetype defaultSeen = m_default->logLines().size();
+        const qsizetype namedSeen = m_named->logLines().size();
+
+        const Outcome outcome = connectAs(caller, server);
+        QVERIFY2(outcome.opened, qPrintable(outcome.providerError));
+        QCOMPARE(outcome.boxes.size(), 0);
+
+        const QStringList defaultLines = m_default->logLines().mid(defaultSeen);
+        const QStringList namedLines = m_named->logLines().mid(namedSeen);
+        const QStringList &reached = named ? namedLines : defaultLines;
+        QCOMPARE(reached.filter(QRegularExpression(QStringLiteral("^login "))),
+                 expectedLogins(caller));
+        QCOMPARE((named ? defaultLines : namedLines), QStringList());
+        const QStringList browserLines = namedLines.filter(QStringLiteral("browser "));
+        if (browser.isEmpty())
+            QCOMPARE(browserLines, QStringList());
+        else
+            QVERIFY2(!browserLines.isEmpty() &&
+                         browserLines.constFirst() ==
+                             QStringLiteral("browser instance=%1 result=answered").arg(browser),
+                     qPrintable(browserLines.join(QLatin1Char('\n'))));
+    }
+
+    // A port FreeTDS would misread (it takes it modulo 65536, or as 0) is refused with the
+    // setting named, before anything is sent: 99999 and 66969 would reach the stand-ins.
+    void refusesBadPortsBeforeConnecting_data()
+    {
+        QTest::addColumn<Caller>("caller");
+        QTest::addColumn<QString>("server");
+        for (const auto &[caller, prefix] : kCallers) {
+            for (const char *server : {"127.0.0.1,0", "127.0.0.1,99999", "127.0.0.1,66969",
+                                       "127.0.0.1,abc", "127.0.0.1,", "127.0.0.1,-1433",
+                                       "127.0.0.1,+1433", ".,1433x", "127.0.0.1\\INST,0"})
+                QTest::addRow("%s: %s", prefix, server) << caller << QString::fromLatin1(server);
+        }
+    }
+    void refusesBadPortsBeforeConnecting()
+    {
+        QFETCH(Caller, caller);
+        QFETCH(QString, server);
+        const qsizetype defaultSeen = m_default->logLines().size();
+        const qsizetype namedSeen = m_named->logLines().size();
+
+        const Outcome outcome = connectAs(caller, server);
+        QVERIFY(!outcome.opened);
+        if (caller == Caller::Brennock) {
+            QCOMPARE(outcome.providerError, portRefusal(server));
+        } else {
+            QCOMPARE(outcome.boxes.size(), 1);
+            QCOMPARE(outcome.boxes.constFirst().text,
+                     kMasterFailed + QLatin1Char('\n') + portRefusal(server));
+            QVERIFY(!outcome.boxes.constFirst().text.contains(kPassword));
+        }
+        QCOMPARE(m_default->logLines().mid(defaultSeen), QStringList());
+        QCOMPARE(m_named->logLines().mid(namedSeen), QStringList());
+    }
+
+    // An instance the Browser does not know is reported as such within the login time-out,
+    // and no TCP connection is tried.
+    void unknownInstanceNamedWithoutConnecting()
+    {
+        const qsizetype defaultSeen = m_default->logLines().size();
+        const qsizetype namedSeen = m_named->logLines().size();
+        const Outcome outcome = connectAs(Caller::Brennock, QStringLiteral(".\\NOPE"));
+        QVERIFY(!outcome.opened);
+        QCOMPARE(outcome.providerError,
+                 QStringLiteral("数据库服务器“127.0.0.1”上的 SQL Server Browser（UDP 1434）在 5 "
+                                "秒内没有给出实例“NOPE”的端口"));
+        QCOMPARE(m_default->logLines().mid(defaultSeen), QStringList());
+        const QStringList namedLines = m_named->logLines().mid(namedSeen);
+        QVERIFY(!namedLines.isEmpty());
+        for (const QString &line : namedLines)
+            QCOMPARE(line, QStringLiteral("browser instance=NOPE result=unknown"));
+    }
+
+    // SQL Server Browser stays silent for an instance it does not have. The unknown name is
+    // asked first from the same socket, so a wrong answer to it would arrive first.
+    void browserAnswersOnlyItsInstance()
+    {
+        QUdpSocket socket;
+        QVERIFY(socket.bind(QHostAddress::LocalHost, 0));
+        QSignalSpy answered(&socket, &QUdpSocket::readyRead);
+        const QHostAddress browser = QHostAddress::LocalHost;
+        socket.writeDatagram(QByteArray("\x04NOPE\0", 6), browser, 1434);
+        socket.writeDatagram(QByteArray("\x04iNsT\0", 6), browser, 1434);
+        QVERIFY(answered.wait(5000));
+        const QByteArray answer = socket.receiveDatagram().data();
+        QCOMPARE(answer.left(1), QByteArray("\x05"));
+        const QByteArray text = answer.mid(3);
+        QCOMPARE(qsizetype(quint8(answer.at(1)) | quint8(answer.at(2)) << 8), text.size());
+        QVERIFY2(text.startsWith("ServerName;") && text.contains(";InstanceName;INST;") &&
+                     text.endsWith(";tcp;" + QByteArray::number(kNamedPort) + ";;"),
+                 text.constData());
+        QVERIFY(!socket.hasPendingDatagrams());
+        const QStringList lines = m_named->logLines().filter(QStringLiteral("browser "));
+        QVERIFY(lines.contains(QStringLiteral("browser instance=NOPE result=unknown")));
+    }
+
+private:
+    std::unique_ptr<StandIn> m_default;
+    std::unique_ptr<StandIn> m_named;
+};
+
+QTEST_MAIN(TestServerName)
+#include "tst_servername.moc"
