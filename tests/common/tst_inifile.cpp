@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -258,12 +260,7 @@ private slots:
     // Neither reading nor saving waits on a FIFO, reads a device or swallows a huge file.
     void onlyRegularFilesOfSaneSize_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("fifo") << "fifo" << "not a regular file";
-        QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
-        QTest::newRow("folder") << "folder" << "not a regular file";
-        QTest::newRow("17 MiB") << "large" << "larger than 16 MiB";
+        testsupport::addRefusedFileRows({"fifo", "zero", "folder", "large"});
     }
     void onlyRegularFilesOfSaneSize()
     {
@@ -272,18 +269,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("config.ini"));
         const QByteArray native = QFile::encodeName(path);
-        if (kind == QLatin1String("fifo")) {
-            QCOMPARE(::mkfifo(native.constData(), 0644), 0);
-        } else if (kind == QLatin1String("zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        } else if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[Server]\nUserName=sa\n");
-            QVERIFY(file.resize(17 * 1024 * 1024));
-        }
+        QVERIFY(testsupport::makeRefusedFile(path, kind));
         struct stat before {};
         QCOMPARE(::stat(native.constData(), &before), 0);
 

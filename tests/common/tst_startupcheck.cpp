@@ -122,11 +122,7 @@ private slots:
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
     void unreadableConfigNamedBeforeAnyConnection_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("fifo") << "fifo" << "not a regular file";
-        QTest::newRow("folder") << "folder" << "not a regular file";
-        QTest::newRow("17 MiB") << "large" << "larger than 16 MiB";
+        testsupport::addRefusedFileRows({"fifo", "folder", "large"});
     }
     void unreadableConfigNamedBeforeAnyConnection()
     {
@@ -136,14 +132,7 @@ private slots:
         QVERIFY(standIn.isRunning());
         TempFolder folder;
         const QString path = folder.filePath(QStringLiteral("config.ini"));
-        if (kind == QLatin1String("fifo")) {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        } else if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else {
-            folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
-            QVERIFY(QFile(path).resize(17 * 1024 * 1024));
-        }
+        QVERIFY(testsupport::makeRefusedFile(path, kind));
         for (const Reader reader : {Reader::Player, Reader::Shell}) {
             MessageBoxWatcher watcher;
             TDM_Form dm(reader, folder.folder());

@@ -360,7 +360,7 @@ private slots:
     {
         testsupport::TempFolder folder;
         const QString path = folder.filePath(QStringLiteral("config.ini"));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        QVERIFY(testsupport::makeRefusedFile(path, QStringLiteral("fifo")));
         testsupport::MessageBoxWatcher boxes;
         auto dialog = setuptest::showDialog(folder);
         QTRY_COMPARE(boxes.seen.size(), 1);

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QTest>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -37,6 +40,31 @@ QByteArray TempFolder::readFile(const QString &name) const
 {
     QFile file(filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool makeRefusedFile(const QString &path, const QString &kind)
+{
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (kind == QLatin1String("zero"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("[Server]\nUserName=sa\n") > 0 &&
+           file.resize(17 * 1024 * 1024);
+}
+
+void addRefusedFileRows(const QStringList &kinds)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    for (const QString &kind : kinds) {
+        QTest::newRow(qPrintable(kind))
+            << kind
+            << (kind == QLatin1String("large") ? QStringLiteral("larger than 16 MiB")
+                                               : QStringLiteral("not a regular file"));
+    }
 }
 
 InstalledTree::InstalledTree()

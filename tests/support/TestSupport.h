@@ -29,6 +29,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// What a config.ini reader must refuse, made at path: "fifo", "folder", "zero" (a link to
+// /dev/zero) or "large" (a 17 MiB file). Returns false when it could not be made.
+bool makeRefusedFile(const QString &path, const QString &kind);
+// Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
+void addRefusedFileRows(const QStringList &kinds);
+
 // Copies the installed tree (built by the stage_install test) into a new
 // temporary folder, so a program can run with its own config.ini.
 class InstalledTree : public TempFolder
