@@ -71,8 +71,9 @@ class Lesson extends Sprite {
 		#end
 	}
 
+	// Codes 11 to 46 five steps apart in red, well beyond the renderer's rounding.
 	public static function markColour(code:Int):Int {
-		return (code << 16) | (90 << 8) | 165;
+		return ((code * 5) << 16) | (90 << 8) | 165;
 	}
 
 	static function label(text:String, size:Int, colour:Int, x:Float, y:Float, width:Float):TextField {

@@ -2,6 +2,8 @@
 
 #include "FlashPlayer.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -9,84 +11,127 @@
 
 namespace player {
 
+const QString TAC_1_Form::lessonShownCommand = QStringLiteral("veradane:lessonShown");
+
+namespace {
+
+QRect screenArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
 TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), fls(player), m_host(host)
 {
     setObjectName(QStringLiteral("AC_1_Form"));
     setWindowTitle(QStringLiteral("AC_1_Form"));
     // Without a window manager the full-screen state alone leaves the window small.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
+    setGeometry(screenArea());
     setWindowState(Qt::WindowFullScreen);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    fls->setParent(this);
+    layout->addWidget(fls);
+    setFocusProxy(fls);
     connect(fls, &FlashPlayer::fsCommand, this, &TAC_1_Form::flsFSCommand);
-    // A player kept running off screen stays there until this window shows: only a shown
-    // view runs its movie, and the loader has to run to take its request.
-    if (!fls->isVisible())
-        adoptPlayer();
 }
 
 TAC_1_Form::~TAC_1_Form()
 {
     if (m_host.minimizedLesson() == this)
         m_host.setMinimizedLesson(nullptr);
-    if (fls) {
+    if (m_loop)
+        m_loop->quit();
+    if (fls)
         fls->release();
-        delete fls;
-    }
-}
-
-FlashPlayer *TAC_1_Form::takePlayer()
-{
-    FlashPlayer *player = fls;
-    if (player) {
-        disconnect(player, nullptr, this, nullptr);
-        player->hide();
-        player->setParent(nullptr);
-        fls = nullptr;
-    }
-    return player;
 }
 
 void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
 {
+    if (command == lessonShownCommand) {
+        emit lessonShown();
+        return;
+    }
+    if (m_ended || !m_engaged)
+        return;
     if (command == QLatin1String("Group") || command == QLatin1String("Class") ||
         command == QLatin1String("Return") || command == QLatin1String("Quit")) {
         m_host.setMinimizedLesson(nullptr);
         m_host.setPendingCommand(command, args);
-        m_closedByCommand = true;
-        close();
+        endLesson();
     } else if (command == QLatin1String("MINI")) {
         m_host.setMinimizedLesson(this);
         m_host.minimizeApplication();
     }
 }
 
+void TAC_1_Form::begin()
+{
+    m_ended = false;
+    m_engaged = true;
+}
+
+void TAC_1_Form::waitOffScreen()
+{
+    m_engaged = false;
+    // Just beyond the screen's right edge, at the size it will have there.
+    setGeometry(screenArea().translated(screenArea().width(), 0));
+    if (!isVisible())
+        show();
+}
+
 int TAC_1_Form::exec()
 {
-    if (m_closedByCommand)
+    if (m_ended) {
+        m_ended = false;
         return Rejected;
-    return QDialog::exec();
+    }
+    setResult(Rejected);
+    m_up = true;
+    setGeometry(screenArea());
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    if (fls)
+        fls->setFocus();
+    emit presented();
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    m_loop = nullptr;
+    m_ended = false;
+    return result();
 }
 
-void TAC_1_Form::adoptPlayer()
+void TAC_1_Form::endLesson()
 {
-    if (!fls || fls->parentWidget() == this)
-        return;
-    fls->hide();
-    fls->setAttribute(Qt::WA_DontShowOnScreen, false);
-    layout()->addWidget(fls);
-    fls->show();
+    if (m_host.minimizedLesson() == this)
+        m_host.setMinimizedLesson(nullptr);
+    m_ended = true;
+    m_engaged = false;
+    const bool wasUp = m_up;
+    m_up = false;
+    // It stays on the screen until what follows it is ready to show: the next lesson's
+    // window, or the menu (see LessonPlayers::uncover).
+    if (wasUp)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (m_loop)
+        m_loop->quit();
+    if (wasUp)
+        emit lessonEnded();
 }
 
-void TAC_1_Form::setVisible(bool visible)
+void TAC_1_Form::closeEvent(QCloseEvent *event)
 {
-    // Taken over before the window shows, so that the player is shown with it.
-    if (visible)
-        adoptPlayer();
-    QDialog::setVisible(visible);
+    // The system's close ends the lesson; the window itself stays for a later one.
+    event->ignore();
+    if (m_up)
+        endLesson();
 }
 
 void TAC_1_Form::resizeEvent(QResizeEvent *event)

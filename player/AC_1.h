@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+class QEventLoop;
+
 namespace player {
 
 class FlashPlayer;
@@ -22,32 +24,54 @@ public:
 
 // The lesson window: a borderless full-screen window whose player runs the loader movie.
 // Shown modally by the dispatch; closed by the lesson's commands or by the system's close.
+// A window is kept for later lessons: between them it waits mapped off the screen, so that
+// taking it moves no view between windows and shows none anew.
 class TAC_1_Form : public QDialog
 {
     Q_OBJECT
 public:
-    // fls runs the loader movie; the window takes it over (it may have been prepared in advance).
+    // The fscommand with which the loader says that it put the lesson movie on its stage.
+    static const QString lessonShownCommand;
+
+    // fls runs the loader movie; the window takes it over as its only child.
     TAC_1_Form(FlashPlayer *fls, LessonHost &host, QWidget *parent = nullptr);
     ~TAC_1_Form() override;
 
     FlashPlayer *player() const { return fls; }
-    // Hands the player back to the caller, whose it is from then on; the window has none.
-    FlashPlayer *takePlayer();
     void flsFSCommand(const QString &command, const QString &args);
-    // A window that a command closed before its showing is not shown any more.
+
+    // Off the screen, mapped, so that its player runs; it takes no commands until begin().
+    void waitOffScreen();
+    // Taken for a lesson: from now its player's commands are the lesson's.
+    void begin();
+    // Covers the screen and runs until the lesson ends, by a command or the system's close;
+    // a lesson that a command ended before this is not shown any more.
     int exec() override;
-    void setVisible(bool visible) override;
+    // On the screen as a lesson: from exec() until the lesson ends.
+    bool isUp() const { return m_up; }
+
+signals:
+    // The loader put the lesson movie on its stage: from now it takes every press.
+    void lessonShown();
+    // On the screen, above every other window.
+    void presented();
+    // The lesson ended and the window left the screen.
+    void lessonEnded();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void adoptPlayer();
+    void endLesson();
 
     QPointer<FlashPlayer> fls;
     LessonHost &m_host;
-    bool m_closedByCommand = false;
+    QEventLoop *m_loop = nullptr;
+    bool m_up = false;
+    bool m_ended = false;
+    bool m_engaged = true;
 };
 
 } // namespace player

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
@@ -136,6 +138,22 @@ CjkFont findCjkFont()
     if (!QFileInfo(font.file).isFile() || font.fullName.isEmpty())
         return {};
     return font;
+}
+
+const CjkFont &systemCjkFont()
+{
+    static const CjkFont font = findCjkFont();
+    return font;
+}
+
+QByteArray sharedFontFace(const QString &file, int index)
+{
+    static QHash<QPair<QString, int>, QByteArray> faces;
+    const QPair<QString, int> key(file, index);
+    auto it = faces.find(key);
+    if (it == faces.end())
+        it = faces.insert(key, fontFace(file, index));
+    return it.value();
 }
 
 } // namespace player

@@ -15,11 +15,15 @@ struct CjkFont
 };
 
 CjkFont findCjkFont();
+// findCjkFont() as found once for the whole process.
+const CjkFont &systemCjkFont();
 
 // One face of a font collection (.ttc) as a font file of its own; any other font file as it
 // is; empty when the file cannot be read. Ruffle keeps a copy of the whole file for every
 // face of a collection, which costs a CJK collection of ten faces some hundreds of MiB and
 // almost half a second at every start of a movie.
 QByteArray fontFace(const QString &file, int index);
+// fontFace, read once for the whole process: every page of every player shares the bytes.
+QByteArray sharedFontFace(const QString &file, int index);
 
 } // namespace player

@@ -14,6 +14,7 @@ namespace player {
 
 const QByteArray CourseSchemeHandler::scheme = QByteArrayLiteral("course");
 const QString CourseSchemeHandler::host = QStringLiteral("player");
+const QString CourseSchemeHandler::lessonHost = QStringLiteral("lesson");
 
 namespace {
 
@@ -41,9 +42,10 @@ QByteArray mimeTypeOf(const QString &name)
 } // namespace
 
 CourseSchemeHandler::CourseSchemeHandler(const Files &files, QObject *parent)
-    : QWebEngineUrlSchemeHandler(parent), m_files(files),
-      m_movieName(QFileInfo(files.movieResource).fileName())
+    : QWebEngineUrlSchemeHandler(parent), m_files(files)
 {
+    if (!files.movieResource.isEmpty())
+        addMovie(files.movieResource);
     // The runtime's files are fixed when the player starts; later additions are not served.
     const QDir ruffle(files.ruffleFolder);
     const QStringList names =
@@ -54,11 +56,19 @@ CourseSchemeHandler::CourseSchemeHandler(const Files &files, QObject *parent)
     }
 }
 
-QUrl CourseSchemeHandler::url(const QString &path)
+QString CourseSchemeHandler::addMovie(const QString &movieResource)
+{
+    const QString name = QFileInfo(movieResource).fileName();
+    if (!m_movies.contains(name))
+        m_movies.insert(name, movieResource);
+    return name;
+}
+
+QUrl CourseSchemeHandler::url(const QString &path, const QString &urlHost)
 {
     QUrl url;
     url.setScheme(QString::fromLatin1(scheme));
-    url.setHost(host);
+    url.setHost(urlHost);
     url.setPath(path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
     return url;
 }
@@ -70,7 +80,8 @@ QString CourseSchemeHandler::fontPath() const
 
 CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
 {
-    if (!url.isValid() || url.scheme() != QLatin1String(scheme) || url.host() != host ||
+    if (!url.isValid() || url.scheme() != QLatin1String(scheme) ||
+        (url.host() != host && url.host() != lessonHost) ||
         !url.userInfo().isEmpty() || url.port() != -1 || url.hasFragment())
         return {};
     // The raw form: anything percent-encoded is refused, except the lesson request's own
@@ -90,8 +101,9 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
     }
     if (path == fontUrlPath && !m_files.fontFile.isEmpty())
         return {m_files.fontFile, QByteArrayLiteral("application/octet-stream")};
-    if (path == QLatin1Char('/') + m_movieName && isPlainName(m_movieName))
-        return {m_files.movieResource, mimeTypeOf(m_movieName)};
+    const QString movie = path.mid(1);
+    if (m_movies.contains(movie) && isPlainName(movie))
+        return {m_movies.value(movie), mimeTypeOf(movie)};
 
     // The loader asks for "BAK\\NN.bak " relative to itself; depending on how the URL was
     // built the backslashes arrive as slashes or encoded, doubled, with or without the blank.
@@ -117,14 +129,13 @@ void CourseSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         return;
     }
     if (target.path == m_files.fontFile) {
-        if (m_font.isEmpty())
-            m_font = fontFace(m_files.fontFile, m_files.fontIndex);
-        if (m_font.isEmpty()) {
+        const QByteArray face = sharedFontFace(m_files.fontFile, m_files.fontIndex);
+        if (face.isEmpty()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
         auto *buffer = new QBuffer(job);
-        buffer->setData(m_font);
+        buffer->setData(face);
         buffer->open(QIODevice::ReadOnly);
         job->reply(target.mimeType, buffer);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -8,19 +9,24 @@
 
 namespace player {
 
-// Serves the player's page its fixed set of files and fails every other request:
-// the bridge page, Ruffle's runtime files, the one embedded movie, the CJK font and
-// the course's seventeen lesson files BAK/NN.bak of the program's folder.
+// Serves the players' pages their fixed set of files and fails every other request:
+// the bridge page, Ruffle's runtime files, the embedded movies the players were made for,
+// the CJK font and the course's seventeen lesson files BAK/NN.bak of the program's folder.
+// One handler serves every player of a folder, on either of two hosts: pages of different
+// hosts run in different renderer processes.
 class CourseSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
 public:
     static const QByteArray scheme;
+    // The menu and other movies; the lesson loader's players.
     static const QString host;
+    static const QString lessonHost;
 
     struct Files
     {
-        QString movieResource; // e.g. ":/movies/Menu.swf", served at the root by its file name
+        QString movieResource; // e.g. ":/movies/Menu.swf", served at the root by its file name;
+                               // more are added with addMovie
         QString ruffleFolder;  // trailing separator kept
         QString fontFile;      // empty when the system has no CJK font
         int fontIndex = 0;     // its face, when the file is a collection
@@ -35,9 +41,11 @@ public:
 
     explicit CourseSchemeHandler(const Files &files, QObject *parent = nullptr);
 
-    // course://player/<path>
-    static QUrl url(const QString &path);
-    QString movieName() const { return m_movieName; }
+    // course://HOST/<path>
+    static QUrl url(const QString &path, const QString &urlHost = host);
+    // Serves the embedded movie at the root by its file name, which it returns; the first
+    // movie of a name keeps it.
+    QString addMovie(const QString &movieResource);
     QString fontPath() const;
 
     // What a request for this URL is answered with.
@@ -47,9 +55,8 @@ public:
 
 private:
     Files m_files;
-    QString m_movieName;
+    QHash<QString, QString> m_movies; // file name -> resource
     QSet<QString> m_ruffleNames;
-    QByteArray m_font; // read at its first request
 };
 
 } // namespace player

@@ -15,7 +15,9 @@ FlashPage::FlashPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePa
 bool FlashPage::isBridgePage(const QUrl &url)
 {
     return url.scheme() == QLatin1String(CourseSchemeHandler::scheme) &&
-           url.host() == CourseSchemeHandler::host && url.path() == QLatin1String("/bridge.html") &&
+           (url.host() == CourseSchemeHandler::host ||
+            url.host() == CourseSchemeHandler::lessonHost) &&
+           url.path() == QLatin1String("/bridge.html") &&
            !url.hasFragment();
 }
 

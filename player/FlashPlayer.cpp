@@ -1,21 +1,20 @@
 #include "FlashPlayer.h"
 
-#include "CjkFont.h"
+#include "CourseProfile.h"
 #include "CourseSchemeHandler.h"
 #include "ExternalInterfaceXml.h"
 #include "FlashBridge.h"
 #include "FlashPage.h"
 
+#include "common/StartUp.h"
+
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
@@ -24,19 +23,6 @@
 namespace player {
 
 namespace {
-
-QWebEngineScript webChannelScript()
-{
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    file.open(QIODevice::ReadOnly);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("qwebchannel"));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
 
 QString jsonText(const QJsonValue &value)
 {
@@ -54,18 +40,11 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     if (m_settings.ruffleFolder.isEmpty())
         m_settings.ruffleFolder = m_folder + QStringLiteral("ruffle/");
 
-    // Each player has a profile of its own, off the record, whose only scheme handler
-    // knows exactly this player's files.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setSpellCheckEnabled(false);
-    const CjkFont font = findCjkFont();
-    m_fontName = font.fullName;
-    m_handler = new CourseSchemeHandler(
-        {m_movie, m_settings.ruffleFolder, font.file, font.index, m_folder}, this);
-    m_profile->installUrlSchemeHandler(CourseSchemeHandler::scheme, m_handler);
-    m_profile->scripts()->insert(webChannelScript());
+    const CourseProfile &shared = CourseProfile::forFolder(m_folder, m_settings.ruffleFolder);
+    m_profile = shared.profile();
+    m_handler = shared.handler();
+    m_fontName = shared.fontName();
+    m_movieName = m_handler->addMovie(m_movie);
 
     m_bridge = new FlashBridge(this);
     // Queued, so that a handler may open a modal window: the web channel's call into us
@@ -82,6 +61,21 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
 FlashPlayer::~FlashPlayer()
 {
     release();
+}
+
+void FlashPlayer::applyChromiumFlags()
+{
+    // Pages of one site share one renderer process: one for the menu, one for the lessons.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--process-per-site"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --process-per-site").trimmed());
+}
+
+void FlashPlayer::initialize()
+{
+    registerScheme();
+    applyChromiumFlags();
+    common::applyChromiumSandboxRule();
 }
 
 void FlashPlayer::registerScheme()
@@ -116,16 +110,17 @@ void FlashPlayer::load()
     m_page = page;
     setPage(page);
 
-    QUrl url = CourseSchemeHandler::url(QStringLiteral("/bridge.html"));
+    QUrl url = CourseSchemeHandler::url(QStringLiteral("/bridge.html"), m_settings.site);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("movie"), m_handler->movieName());
+    query.addQueryItem(QStringLiteral("movie"), m_movieName);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     // The scheme allows fetch() itself; the page keeps the browser's own.
     query.addQueryItem(QStringLiteral("fetch"), QStringLiteral("native"));
 #endif
     const QString font = m_handler->fontPath();
     if (!font.isEmpty()) {
-        query.addQueryItem(QStringLiteral("font"), CourseSchemeHandler::url(font).toString());
+        query.addQueryItem(QStringLiteral("font"),
+                           CourseSchemeHandler::url(font, m_settings.site).toString());
         query.addQueryItem(QStringLiteral("fontname"), m_fontName);
     }
     url.setQuery(query);
@@ -213,7 +208,24 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
     if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
         return;
     m_ready = false;
+    m_suspended = false;
     m_page->runJavaScript(QStringLiteral("window.veradane.restart()"));
+}
+
+void FlashPlayer::suspend()
+{
+    if (m_released || !m_page || m_suspended)
+        return;
+    m_suspended = true;
+    m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.suspend()"));
+}
+
+void FlashPlayer::resume()
+{
+    if (m_released || !m_page || !m_suspended)
+        return;
+    m_suspended = false;
+    m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.resume()"));
 }
 
 void FlashPlayer::recreate()
@@ -230,16 +242,11 @@ void FlashPlayer::release()
         return;
     m_released = true;
     m_ready = false;
-    // The page goes before its profile.
+    // The page goes now; the shared profile stays for the other players.
     if (m_page) {
         FlashPage *page = m_page;
         setPage(nullptr);
         delete page;
-    }
-    if (m_profile) {
-        m_profile->removeAllUrlSchemeHandlers();
-        delete m_profile;
-        m_profile = nullptr;
     }
 }
 

@@ -30,6 +30,8 @@ public:
         QString ruffleFolder;
         // Bound of callFunction's wait for the movie and for its reply.
         int callTimeoutMs = 15000;
+        // The host of the page's address. Pages of one host share a renderer process.
+        QString site = QStringLiteral("player");
     };
 
     // movie: a Qt resource path such as ":/movies/Menu.swf"; folder: the program's folder
@@ -40,6 +42,10 @@ public:
 
     // Before the QApplication exists.
     static void registerScheme();
+    static void applyChromiumFlags();
+    // All that the players need before the QApplication exists: the scheme, Chromium's flags
+    // and its sandbox rule.
+    static void initialize();
 
     // The movie's first frame has run.
     bool isMovieReady() const;
@@ -50,6 +56,12 @@ public:
     QString callFunction(const QString &request);
 
     void gotoFrame(const QString &target, int frame);
+
+    // Stops and starts the movie's playing and drawing, for a player nobody sees; a movie
+    // started again (gotoFrame) plays.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return m_suspended; }
 
     // After the host window's size changed.
     void recreate();
@@ -70,12 +82,14 @@ private:
     Settings m_settings;
     QString m_folder;
     QString m_fontName;
+    QString m_movieName;
     QWebEngineProfile *m_profile = nullptr;
     CourseSchemeHandler *m_handler = nullptr;
     FlashBridge *m_bridge = nullptr;
     QPointer<FlashPage> m_page;
     bool m_ready = false;
     bool m_released = false;
+    bool m_suspended = false;
 };
 
 } // namespace player

@@ -1,85 +1,108 @@
 #include "LessonPlayers.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "AC_1.h"
 
 namespace player {
 
 const QString LessonPlayers::loaderMovie = QStringLiteral(":/movies/Load1.swf");
 
-namespace {
-
-void releasePlayer(FlashPlayer *player)
-{
-    player->release();
-    delete player;
-}
-
-} // namespace
-
 LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
-                             int poolSize, QObject *parent)
-    : QObject(parent), m_folder(folder), m_settings(settings), m_poolSize(poolSize)
+                             LessonHost &host, int poolSize, QObject *parent)
+    : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_poolSize(poolSize)
 {
-    m_settings.autoplay = loaderAutoplay;
+    // The lessons' pages share a renderer process of their own, apart from the menu's.
+    m_settings.site = QStringLiteral("lesson");
 }
 
 LessonPlayers::~LessonPlayers()
 {
-    for (FlashPlayer *player : std::as_const(m_pool))
-        releasePlayer(player);
+    for (TAC_1_Form *window : std::as_const(m_pool))
+        release(window);
+    for (TAC_1_Form *window : std::as_const(m_finished))
+        release(window);
+    for (TAC_1_Form *window : std::as_const(m_covering))
+        release(window);
 }
 
-FlashPlayer *LessonPlayers::take()
+TAC_1_Form *LessonPlayers::take()
 {
-    FlashPlayer *player = nullptr;
-    for (int i = 0; i < m_pool.size() && !player; ++i) {
-        if (m_pool.at(i)->isMovieReady())
-            player = m_pool.takeAt(i);
+    TAC_1_Form *window = nullptr;
+    for (int i = 0; i < m_pool.size() && !window; ++i) {
+        if (m_pool.at(i)->player()->isMovieReady())
+            window = m_pool.takeAt(i);
     }
-    if (!player)
-        player = m_pool.isEmpty() ? create() : m_pool.takeFirst();
-    emit taken(player);
-    return player;
+    if (!window && !m_pool.isEmpty())
+        window = m_pool.takeFirst();
+    if (!window && !m_finished.isEmpty()) {
+        window = m_finished.takeFirst();
+        window->player()->gotoFrame(QStringLiteral("_root"), 0);
+    }
+    if (!window)
+        window = create();
+    window->begin();
+    window->player()->resume();
+    emit taken(window->player());
+    return window;
 }
 
-void LessonPlayers::recycle(FlashPlayer *used)
+void LessonPlayers::recycle(TAC_1_Form *used)
 {
     if (!used)
         return;
-    if (m_pool.size() >= m_poolSize) {
-        releasePlayer(used);
-        return;
+    // Until its loader starts again it keeps its lesson, suspended.
+    used->player()->suspend();
+    m_covering.append(used);
+}
+
+void LessonPlayers::uncover()
+{
+    while (!m_covering.isEmpty()) {
+        TAC_1_Form *window = m_covering.takeFirst();
+        if (m_pool.size() + m_finished.size() >= m_poolSize) {
+            release(window);
+            continue;
+        }
+        window->waitOffScreen();
+        m_finished.append(window);
     }
-    // Starting the loader again drops the lesson movie with the player instance that ran it.
-    used->gotoFrame(QStringLiteral("_root"), 0);
-    keepOffScreen(used);
-    m_pool.append(used);
+}
+
+void LessonPlayers::restartFinished()
+{
+    while (!m_finished.isEmpty()) {
+        TAC_1_Form *window = m_finished.takeFirst();
+        // Starting the loader again drops the lesson movie with the player instance that ran it.
+        window->player()->gotoFrame(QStringLiteral("_root"), 0);
+        m_pool.append(window);
+    }
 }
 
 void LessonPlayers::prepare()
 {
-    while (m_pool.size() < m_poolSize)
+    while (m_pool.size() + m_finished.size() < m_poolSize)
         m_pool.append(create());
 }
 
-FlashPlayer *LessonPlayers::create() const
+TAC_1_Form *LessonPlayers::create()
 {
-    auto *player = new FlashPlayer(loaderMovie, m_settings, m_folder);
-    keepOffScreen(player);
-    return player;
+    auto *fls = new FlashPlayer(loaderMovie, m_settings, m_folder);
+    auto *window = new TAC_1_Form(fls, m_host);
+    // Once its loader runs it waits for its lesson without playing or drawing.
+    connect(fls, &FlashPlayer::movieReady, window, [this, window] {
+        if (m_pool.contains(window))
+            window->player()->suspend();
+    });
+    // The next lesson covers the one before, which may then leave and start its loader again.
+    connect(window, &TAC_1_Form::presented, this, &LessonPlayers::uncover);
+    connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::restartFinished);
+    window->waitOffScreen();
+    return window;
 }
 
-void LessonPlayers::keepOffScreen(FlashPlayer *player) const
+void LessonPlayers::release(TAC_1_Form *window)
 {
-    // Only a shown view runs its movie. A waiting player is a window of its own, shown without
-    // reaching the screen, at the size a lesson window will have. (Shown inside one common
-    // off-screen window, it would bring that window onto the screen.)
-    player->setParent(nullptr);
-    player->setAttribute(Qt::WA_DontShowOnScreen);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        player->setGeometry(screen->geometry());
-    player->show();
+    window->player()->release();
+    delete window;
 }
 
 } // namespace player

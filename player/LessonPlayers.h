@@ -8,48 +8,60 @@
 
 namespace player {
 
-// The loader movie's players for the coming lesson windows. Starting a player takes most of
-// a second, so players are kept running off screen, their loaders waiting for a request; a
-// lesson window takes one, and a finished lesson's player has its lesson unloaded and its
-// loader started again for a later window.
+class LessonHost;
+class TAC_1_Form;
+
+// The lesson windows for the coming lessons. Starting a player takes most of a second, so
+// whole lesson windows wait off screen, each with its loader started and then suspended; a
+// lesson takes one, which only has to move onto the screen. A finished lesson's window goes
+// back off screen, and its loader is started again once the next lesson shows, so that the
+// restart does not compete with that lesson's first moments.
 class LessonPlayers : public QObject
 {
     Q_OBJECT
 public:
     static const QString loaderMovie;
-    // Ruffle runs no frame of a movie that does not play; the loader's one frame must run.
-    static constexpr bool loaderAutoplay = true;
     // A restarted loader is ready again in about 0.2 s, so with two waiting the next lesson
-    // finds one ready. Every waiting player keeps its movie running: more of them starve a
-    // small machine (two cores) until lessons stop taking clicks.
+    // finds one ready.
     static constexpr int defaultPoolSize = 2;
 
-    LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
+    LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings, LessonHost &host,
                   int poolSize = defaultPoolSize, QObject *parent = nullptr);
     ~LessonPlayers() override;
 
-    // A player for a lesson window, the caller owning it: a waiting one if there is one, else
-    // the one started longest ago, else a new one.
-    FlashPlayer *take();
-    // A finished lesson's player: its lesson is unloaded and its loader started again, off
-    // screen; when the pool is full it is released instead.
-    void recycle(FlashPlayer *used);
-    // Starts players until the pool is full: when the program starts, not at every lesson,
-    // since finished players come back.
+    // A window for the next lesson, the caller owning it until it gives it back: a waiting
+    // one whose loader is ready if there is one, else the one started longest ago, else a new
+    // one. Its player is running.
+    TAC_1_Form *take();
+    // A finished lesson's window: it waits again, or is freed when enough wait. It stays on the
+    // screen until uncover(), so that no menu shows between two lessons.
+    void recycle(TAC_1_Form *used);
+    // Moves the finished lessons' windows off the screen: once the next lesson's window covers
+    // them, or once the menu is ready to be seen again.
+    void uncover();
+    // Starts waiting windows until the pool is full: when the program starts, not at every
+    // lesson, since finished windows come back.
     void prepare();
-    int waitingCount() const { return m_pool.size(); }
+    // Starts the loaders of the finished windows again; called once the next lesson shows,
+    // or when no lesson follows.
+    void restartFinished();
+    int waitingCount() const { return int(m_pool.size()); }
 
 signals:
+    // A lesson window took this player, before the lesson's request.
     void taken(FlashPlayer *player);
 
 private:
-    FlashPlayer *create() const;
-    void keepOffScreen(FlashPlayer *player) const;
+    TAC_1_Form *create();
+    void release(TAC_1_Form *window);
 
     QString m_folder;
     FlashPlayer::Settings m_settings;
+    LessonHost &m_host;
     int m_poolSize;
-    QList<FlashPlayer *> m_pool;
+    QList<TAC_1_Form *> m_pool;
+    QList<TAC_1_Form *> m_finished;
+    QList<TAC_1_Form *> m_covering; // finished, still on the screen
 };
 
 } // namespace player

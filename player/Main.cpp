@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <memory>
 
 namespace player {
 
@@ -31,7 +30,9 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     connect(fls, &FlashPlayer::fsCommand, this, &TMain_Form::flsFSCommand);
 
     // The lesson players start once the menu runs, so that they do not slow its start.
-    m_lessonPlayers = new LessonPlayers(folder, settings, LessonPlayers::defaultPoolSize, this);
+    LessonHost &host = *this;
+    m_lessonPlayers =
+        new LessonPlayers(folder, settings, host, LessonPlayers::defaultPoolSize, this);
     connect(fls, &FlashPlayer::movieReady, m_lessonPlayers, &LessonPlayers::prepare);
 
     // Full screen must not depend on a window manager honouring the request: the window
@@ -53,7 +54,34 @@ TMain_Form::~TMain_Form()
 
 void TMain_Form::flsFSCommand(const QString &command, const QString &args)
 {
+    // While a lesson is being prepared or shown the menu's commands do nothing: a second
+    // click on the menu would otherwise open a second lesson from inside the first one's wait.
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
     m_dispatcher.flsFSCommand(command, args);
+    m_dispatching = false;
+    if (!m_lessonsShown)
+        return;
+    m_lessonsShown = false;
+    setEnabled(true);
+    fls->resume();
+    // The last lesson's window stays until the menu, which "Return" starts again, can be seen.
+    if (fls->isMovieReady())
+        uncoverMenu();
+    else
+        connect(fls, &FlashPlayer::movieReady, this, &TMain_Form::uncoverMenu,
+                Qt::SingleShotConnection);
+}
+
+void TMain_Form::uncoverMenu()
+{
+    if (m_dispatching)
+        return;
+    m_lessonPlayers->uncover();
+    m_lessonPlayers->restartFinished();
+    activateWindow();
+    fls->setFocus();
 }
 
 void TMain_Form::fsChange(const QString &command, const QString &args)
@@ -64,12 +92,14 @@ void TMain_Form::fsChange(const QString &command, const QString &args)
 void TMain_Form::ShowLesson(int code, const QString &request)
 {
     Q_UNUSED(code);
-    LessonHost &host = *this;
-    auto lesson = std::make_unique<TAC_1_Form>(m_lessonPlayers->take(), host);
+    m_lessonsShown = true;
+    setEnabled(false);
+    TAC_1_Form *lesson = m_lessonPlayers->take();
     lesson->player()->callFunction(request);
+    // Covered by the lesson, the menu neither plays nor draws.
+    fls->suspend();
     lesson->exec();
-    // The lesson is unloaded; its player waits for a later lesson window.
-    m_lessonPlayers->recycle(lesson->takePlayer());
+    m_lessonPlayers->recycle(lesson);
 }
 
 void TMain_Form::gotoMenuFrame(const QString &target, int frame)
@@ -100,9 +130,12 @@ QWidget *TMain_Form::minimizedLesson() const
 
 void TMain_Form::minimizeApplication()
 {
+    fls->suspend();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (window->isVisible())
+        // Lesson windows waiting off the screen are not the student's.
+        const auto *lesson = qobject_cast<TAC_1_Form *>(window);
+        if (window->isVisible() && (!lesson || lesson->isUp()))
             window->setWindowState(window->windowState() | Qt::WindowMinimized);
     }
 }
@@ -118,6 +151,7 @@ void TMain_Form::ApplicationEvents1Restore()
         FMinimizedLesson->raise();
         FMinimizedLesson->activateWindow();
     } else {
+        fls->resume();
         raise();
         activateWindow();
     }

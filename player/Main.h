@@ -47,6 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void uncoverMenu();
     void gotoMenuFrame(const QString &target, int frame) override;
     void quitApplication() override;
     void minimizeApplication() override;
@@ -55,6 +56,8 @@ private:
     QWidget *minimizedLesson() const override;
 
     LessonPlayers *m_lessonPlayers = nullptr;
+    bool m_dispatching = false;
+    bool m_lessonsShown = false;
     Dispatcher m_dispatcher{FPendingCommand, FPendingArgs, *this};
 };
 

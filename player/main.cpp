@@ -1,15 +1,16 @@
 #include "FlashPlayer.h"
 #include "StartUp.h"
 
+#include "common/SceneGraph.h"
 #include "common/StartUp.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    player::FlashPlayer::registerScheme();
-    common::applyChromiumSandboxRule();
+    player::FlashPlayer::initialize();
     QApplication app(argc, argv);
+    common::chooseSceneGraphBackend();
     common::installChineseTranslation(app);
     return player::runTheory(app);
 }

@@ -2,6 +2,7 @@
 #include "shell/ShellStartUp.h"
 
 #include "common/ServerSettings.h"
+#include "common/SceneGraph.h"
 #include "common/StartUp.h"
 
 #include <QApplication>
@@ -11,5 +12,6 @@ int main(int argc, char *argv[])
     common::applyChromiumSandboxRule();
     shell::registerUrlSchemes();
     QApplication app(argc, argv);
+    common::chooseSceneGraphBackend();
     return shell::runShell(app, common::applicationFolder());
 }

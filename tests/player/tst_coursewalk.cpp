@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "tst_lessonscreen.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -23,14 +22,7 @@ const QPoint menuEntry(512, 462);
 
 bool waitForColour(QPoint at, const QColor &colour, int timeoutMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!near(pixel(at), colour)) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return near(pixel(at), colour); }, timeoutMs);
 }
 
 void click(QPoint at)
@@ -57,38 +49,15 @@ bool lessonShown(int code)
     return waitForColour(lessonscreen::markPoint(screenSize()), lessonscreen::markColour(code));
 }
 
-// A student looks at a lesson before pressing its buttons. A press in the first moments of a
-// lesson, on a busy machine, may find its view not yet taking input; it is pressed again
-// while the lesson stays on the screen (a press that was taken closes its window at once).
-void press(Button button, int code)
+// Pressed once, as soon as the lesson is on the screen: a lesson takes every press from then.
+void press(Button button)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QTest::qWait(300);
-        click(lessonscreen::buttonPoint(screenSize(), button));
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 3000) {
-            if (!near(pixel(lessonscreen::markPoint(screenSize())), lessonscreen::markColour(code)))
-                return;
-            QTest::qWait(50);
-        }
-    }
+    click(lessonscreen::buttonPoint(screenSize(), button));
 }
 
-// The menu's entry, pressed again while the menu stays on the screen (see press).
 void enterCourse()
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QTest::qWait(300);
-        click(lessonscreen::stageToScreen(screenSize(), menuEntry.x(), menuEntry.y()));
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 3000) {
-            if (!near(pixel(bannerPoint()), menuBanner))
-                return;
-            QTest::qWait(50);
-        }
-    }
+    click(lessonscreen::stageToScreen(screenSize(), menuEntry.x(), menuEntry.y()));
 }
 
 // The installed player on its own copy of the installed tree, with the stand-in as its server.
@@ -142,13 +111,13 @@ private slots:
         const int course[] = {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 41, 42, 43, 44, 45, 46};
         for (int code : course) {
             QVERIFY2(lessonShown(code), qPrintable(QString::number(code)));
-            press(Button::Next, code);
+            press(Button::Next);
         }
         QVERIFY(menuShown());
         // The menu still enters the course afterwards.
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit, 11);
+        press(Button::Quit);
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
@@ -162,13 +131,13 @@ private slots:
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Next, 11);
+        press(Button::Next);
         QVERIFY(lessonShown(12));
-        press(Button::Menu, 12);
+        press(Button::Menu);
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit, 11);
+        press(Button::Quit);
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitCode(), 0);
     }
@@ -181,7 +150,7 @@ private slots:
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit, 11);
+        press(Button::Quit);
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
@@ -197,8 +166,8 @@ private slots:
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(waitForColour(bannerPoint(), Qt::white));
-        QTest::qWait(2000);
-        QVERIFY(near(pixel(bannerPoint()), Qt::white));
+        // Nothing comes: no lesson, no menu.
+        QVERIFY(!QTest::qWaitFor([] { return !near(pixel(bannerPoint()), Qt::white); }, 2000));
         QVERIFY(near(pixel(lessonscreen::markPoint(screenSize())), Qt::white));
         QCOMPARE(player.process().state(), QProcess::Running);
     }

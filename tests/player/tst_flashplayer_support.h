@@ -2,6 +2,7 @@
 
 #include "player/FlashPlayer.h"
 
+#include "common/SceneGraph.h"
 #include "common/StartUp.h"
 
 #include <QApplication>
@@ -53,9 +54,9 @@ inline QString string(const QString &text)
 #define PLAYER_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        player::FlashPlayer::registerScheme();                                                     \
-        common::applyChromiumSandboxRule();                                                        \
+        player::FlashPlayer::initialize();                                                         \
         QApplication app(argc, argv);                                                              \
+        common::chooseSceneGraphBackend();                                                         \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

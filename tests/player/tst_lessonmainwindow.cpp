@@ -1,6 +1,6 @@
 #include "LessonFile.h"
 #include "TestSupport.h"
-#include "common/StartUp.h"
+#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
@@ -8,11 +8,15 @@
 #include "tst_lessonscreen.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QFile>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -25,6 +29,8 @@ using lessonscreen::screenSize;
 
 namespace {
 
+const QPoint menuEntry(512, 462);
+
 QList<TAC_1_Form *> lessonWindows()
 {
     QList<TAC_1_Form *> windows;
@@ -35,88 +41,106 @@ QList<TAC_1_Form *> lessonWindows()
     return windows;
 }
 
+// The lesson windows a student sees.
+QList<TAC_1_Form *> lessonsUp()
+{
+    QList<TAC_1_Form *> up;
+    for (TAC_1_Form *lesson : lessonWindows()) {
+        if (lesson->isUp())
+            up.append(lesson);
+    }
+    return up;
+}
+
+bool onScreen(const QWidget *window)
+{
+    return window->geometry().intersects(QGuiApplication::primaryScreen()->geometry());
+}
+
+bool markShown(int code)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return near(pixel(lessonscreen::markPoint(screenSize())),
+                        lessonscreen::markColour(code));
+        },
+        10000);
+}
+
+void click(QWidget *view, QPoint stage)
+{
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint at = input->mapFromGlobal(lessonscreen::stageToScreen(screenSize(), stage.x(), stage.y()));
+    QTest::mouseMove(input, at);
+    QTest::mouseClick(input, Qt::LeftButton, {}, at);
+}
+
+void press(TAC_1_Form *lesson, lessonscreen::Button button)
+{
+    QWidget *input = lesson->player()->focusProxy();
+    const QPoint at = input->mapFromGlobal(lessonscreen::buttonPoint(screenSize(), button));
+    QTest::mouseMove(input, at);
+    QTest::mouseClick(input, Qt::LeftButton, {}, at);
+}
+
 // The dispatch runs the lessons in nested loops inside the handler of the menu's command, so
-// what a test does while a lesson plays runs from here: each step is tried every 50 ms until
-// it reports that it is done; a step that is not done within its time fails the drive.
-class Drive : public QObject
+// what a test does in a lesson runs from there: each lesson window, once the loader says its
+// lesson is on the stage, gets the next step. A step sees its lesson on the screen first. A
+// dispatch that is not over within its time has its lessons closed and fails.
+class LessonScript : public QObject
 {
 public:
     struct Step
     {
-        QString name;
-        std::function<bool()> done;
-        int timeoutMs = 20000;
+        int code;
+        std::function<void(TAC_1_Form *)> act;
     };
 
-    explicit Drive(QList<Step> steps) : m_steps(std::move(steps))
+    LessonScript(TMain_Form &form, QList<Step> steps) : m_steps(std::move(steps))
     {
-        m_timer.setInterval(50);
-        connect(&m_timer, &QTimer::timeout, this, &Drive::tick);
-        m_timer.start();
-        m_clock.start();
+        connect(form.lessonPlayers(), &player::LessonPlayers::taken, this,
+                [this](player::FlashPlayer *fls) {
+                    ++takes;
+                    mostUp = qMax(mostUp, int(lessonsUp().size()) + 1);
+                    auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
+                    if (lesson && !m_watched.contains(lesson)) {
+                        m_watched.insert(lesson);
+                        connect(lesson, &TAC_1_Form::lessonShown, this,
+                                [this, lesson] { QTimer::singleShot(100, this, [=] { next(lesson); }); });
+                    }
+                });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            failure = QStringLiteral("the dispatch did not end in time");
+            for (TAC_1_Form *lesson : lessonsUp())
+                lesson->close();
+        });
+        m_deadline.start(60000);
     }
-    bool finished() const { return m_steps.isEmpty(); }
+
     QString failure;
+    int takes = 0;
+    int mostUp = 0;
+    bool done() const { return m_steps.isEmpty(); }
 
 private:
-    void tick()
+    void next(TAC_1_Form *lesson)
     {
-        if (m_steps.isEmpty() || !failure.isEmpty() || m_busy)
+        if (m_steps.isEmpty() || !failure.isEmpty())
             return;
-        m_busy = true;
-        const bool done = m_steps.first().done();
-        m_busy = false;
-        if (done) {
-            m_steps.removeFirst();
-            m_clock.restart();
-        } else if (m_clock.elapsed() > m_steps.first().timeoutMs) {
-            failure = m_steps.first().name;
-            // Leave the lessons so that the dispatch returns.
-            for (TAC_1_Form *lesson : lessonWindows())
-                lesson->close();
+        const Step step = m_steps.takeFirst();
+        if (!markShown(step.code)) {
+            failure = QStringLiteral("lesson %1 is not on the screen").arg(step.code);
+            lesson->close();
+            return;
         }
+        step.act(lesson);
     }
 
     QList<Step> m_steps;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    bool m_busy = false;
+    QSet<TAC_1_Form *> m_watched;
+    QTimer m_deadline;
 };
-
-bool lessonShown(int code)
-{
-    return near(pixel(lessonscreen::markPoint(screenSize())), lessonscreen::markColour(code));
-}
-
-bool press(lessonscreen::Button button)
-{
-    const QList<TAC_1_Form *> lessons = lessonWindows();
-    if (lessons.size() != 1 || !lessons.first()->player())
-        return false;
-    QWidget *input = lessons.first()->player()->focusProxy();
-    if (!input)
-        return false;
-    const QPoint at = input->mapFromGlobal(lessonscreen::buttonPoint(screenSize(), button));
-    QTest::mouseMove(input, at);
-    QTest::mouseClick(input, Qt::LeftButton, {}, at);
-    return true;
-}
-
-// A step that presses a lesson's button until that lesson leaves the screen: a press in the
-// first moments of a lesson, on a busy machine, may find its view not yet taking input.
-Drive::Step pressStep(const QString &name, lessonscreen::Button button, int code)
-{
-    auto last = std::make_shared<QElapsedTimer>();
-    return {name, [=] {
-                if (!lessonShown(code))
-                    return last->isValid();
-                if (!last->isValid() || last->elapsed() > 1500) {
-                    press(button);
-                    last->start();
-                }
-                return false;
-            }};
-}
 
 } // namespace
 
@@ -126,6 +150,22 @@ class TestLessonMainWindow : public QObject
 
     testsupport::InstalledTree m_tree;
     std::unique_ptr<TMain_Form> m_form;
+
+    // After the dispatch: no lesson on the screen once the menu is back, nothing pending.
+    void verifyBackOnTheMenu()
+    {
+        QVERIFY(lessonsUp().isEmpty());
+        QCOMPARE(m_form->FPendingCommand, QString());
+        QCOMPARE(m_form->FPendingArgs, QString());
+        QVERIFY(m_form->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->fls->isMovieReady(), 20000);
+        auto noneOnScreen = [] {
+            const QList<TAC_1_Form *> windows = lessonWindows();
+            return std::none_of(windows.cbegin(), windows.cend(), onScreen);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(noneOnScreen(), 5000);
+        QVERIFY(m_form->isVisible());
+    }
 
 private slots:
     void init()
@@ -138,46 +178,62 @@ private slots:
     void cleanup() { m_form.reset(); }
 
     // Lesson 11 from the menu, 12 from its "next" button, then back to the menu; never more
-    // than one lesson window, and a lesson window is freed before the next one exists.
+    // than one lesson window on the screen, and the menu disabled under it.
     void menuToLessonsAndBack()
     {
-        int mostWindows = 0;
-        connect(m_form->lessonPlayers(), &player::LessonPlayers::taken, this,
-                [&] { mostWindows = qMax(mostWindows, int(lessonWindows().size()) + 1); });
-        Drive drive({
-            {"lesson 11", [] { return lessonShown(11); }},
-            pressStep("next", lessonscreen::Button::Next, 11),
-            {"lesson 12", [] { return lessonShown(12); }},
-            pressStep("back to the menu", lessonscreen::Button::Menu, 12),
+        bool menuDisabled = false;
+        LessonScript script(*m_form, {
+            {11, [&](TAC_1_Form *lesson) {
+                 menuDisabled = !m_form->isEnabled();
+                 press(lesson, lessonscreen::Button::Next);
+             }},
+            {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
         });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
-        QVERIFY2(drive.failure.isEmpty(), qPrintable(drive.failure));
-        // The last press ended the dispatch; the drive sees its lesson gone a moment later.
-        QTRY_VERIFY_WITH_TIMEOUT(drive.finished(), 5000);
-        QCOMPARE(mostWindows, 1);
-        QVERIFY(lessonWindows().isEmpty());
-        QCOMPARE(m_form->FPendingCommand, QString());
-        QCOMPARE(m_form->FPendingArgs, QString());
-        // The menu was sent back to its start: it runs its first frame again.
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->fls->isMovieReady(), 20000);
-        QVERIFY(m_form->isVisible());
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        QCOMPARE(script.takes, 2);
+        QCOMPARE(script.mostUp, 1);
+        QVERIFY(menuDisabled);
+        verifyBackOnTheMenu();
     }
 
     void groupFromALessonOpensItsFirstLesson()
     {
-        Drive drive({
-            {"lesson 24", [] { return lessonShown(24); }},
-            pressStep("next group", lessonscreen::Button::Next, 24),
-            {"lesson 31", [] { return lessonShown(31); }},
-            {"close",
-             [] {
-                 lessonWindows().first()->close();
-                 return true;
-             }},
+        LessonScript script(*m_form, {
+            {24, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Next); }},
+            {31, [](TAC_1_Form *lesson) { lesson->close(); }},
         });
         m_form->flsFSCommand(QStringLiteral("Class"), QStringLiteral("Class2_4"));
-        QVERIFY2(drive.failure.isEmpty(), qPrintable(drive.failure));
-        QVERIFY(lessonWindows().isEmpty());
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        verifyBackOnTheMenu();
+    }
+
+    // While a lesson is being prepared or shown, the menu's commands do nothing: two clicks on
+    // the menu's entry 150 ms apart give one lesson, and after it nothing comes back.
+    void oneLessonAtATime()
+    {
+        int takesAfterEntry = -1;
+        LessonScript script(*m_form, {
+            {11, [&](TAC_1_Form *lesson) {
+                 // The menu's own command while the lesson shows, as a second click would send it.
+                 emit m_form->fls->fsCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+                 takesAfterEntry = int(lessonWindows().size());
+                 press(lesson, lessonscreen::Button::Menu);
+             }},
+        });
+        click(m_form->fls, menuEntry);
+        QTimer::singleShot(150, this, [&] { click(m_form->fls, menuEntry); });
+        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(takesAfterEntry > 0);
+        QCOMPARE(script.takes, 1);
+        QCOMPARE(script.mostUp, 1);
+        // No lesson window comes back.
+        QVERIFY(!QTest::qWaitFor([] { return !lessonsUp().isEmpty(); }, 2000));
+        QCOMPARE(script.takes, 1);
+        verifyBackOnTheMenu();
     }
 
     // "MINI" from a lesson minimises the program; restoring it shows the same lesson window,
@@ -185,45 +241,44 @@ private slots:
     void minimiseAndRestoreALesson()
     {
         QPointer<TAC_1_Form> minimised;
-        Drive drive({
-            {"lesson 11", [] { return lessonShown(11); }},
-            {"minimised",
-             [&, last = std::make_shared<QElapsedTimer>()] {
-                 minimised = qobject_cast<TAC_1_Form *>(m_form->FMinimizedLesson.data());
-                 if (minimised && (minimised->windowState() & Qt::WindowMinimized) &&
-                     (m_form->windowState() & Qt::WindowMinimized))
-                     return true;
-                 if (!last->isValid() || last->elapsed() > 1500) {
-                     press(lessonscreen::Button::Minimise);
-                     last->start();
+        bool restored = false;
+        LessonScript script(*m_form, {
+            {11, [&](TAC_1_Form *lesson) {
+                 press(lesson, lessonscreen::Button::Minimise);
+                 if (!QTest::qWaitFor(
+                         [&] {
+                             return m_form->FMinimizedLesson == lesson &&
+                                    (lesson->windowState() & Qt::WindowMinimized) &&
+                                    (m_form->windowState() & Qt::WindowMinimized);
+                         },
+                         10000)) {
+                     lesson->close();
+                     return;
                  }
-                 return false;
-             }},
-            {"restore",
-             [&] {
+                 minimised = lesson;
                  m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
-                 return true;
+                 restored = QTest::qWaitFor(
+                     [&] {
+                         return lessonsUp() == QList<TAC_1_Form *>{lesson} &&
+                                !(lesson->windowState() & Qt::WindowMinimized) &&
+                                m_form->FPendingCommand.isEmpty();
+                     },
+                     10000);
+                 if (!restored || !markShown(11)) {
+                     lesson->close();
+                     return;
+                 }
+                 press(lesson, lessonscreen::Button::Next);
              }},
-            {"restored",
-             [&] {
-                 const QList<TAC_1_Form *> lessons = lessonWindows();
-                 return lessons.size() == 1 && lessons.first() == minimised &&
-                        minimised->isVisible() &&
-                        !(minimised->windowState() & Qt::WindowMinimized) && lessonShown(11) &&
-                        m_form->FPendingCommand.isEmpty();
-             }},
-            pressStep("next", lessonscreen::Button::Next, 11),
-            {"lesson 12", [] { return lessonShown(12); }},
-            {"close",
-             [] {
-                 lessonWindows().first()->close();
-                 return true;
-             }},
+            {12, [](TAC_1_Form *lesson) { lesson->close(); }},
         });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
-        QVERIFY2(drive.failure.isEmpty(), qPrintable(drive.failure));
-        QVERIFY(minimised.isNull()); // freed with its lesson
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        QVERIFY(minimised);
+        QVERIFY(restored);
         QVERIFY(m_form->FMinimizedLesson.isNull());
+        verifyBackOnTheMenu();
     }
 
     // A lesson file that does not hold a movie: an empty window that the system's close ends,
@@ -240,29 +295,27 @@ private slots:
         file.write(bytes);
         file.close();
 
-        QElapsedTimer shown;
-        Drive drive({
-            {"window",
-             [&] {
-                 if (lessonWindows().size() != 1 || !lessonWindows().first()->isVisible())
-                     return false;
-                 shown.start();
-                 return true;
-             }},
-            {"stays empty",
-             [&] {
-                 if (!near(pixel(lessonscreen::markPoint(screenSize())), Qt::white) ||
-                     !near(pixel(lessonscreen::stageToScreen(screenSize(), 20, 100)), Qt::white))
-                     return false;
-                 return shown.elapsed() > 3000;
-             }},
-            {"system close", [] { return lessonWindows().first()->close(); }},
-        });
+        bool staysWhite = false;
+        connect(m_form->lessonPlayers(), &player::LessonPlayers::taken, this,
+                [&](player::FlashPlayer *fls) {
+                    auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
+                    connect(lesson, &TAC_1_Form::presented, this, [&, lesson] {
+                        QTimer::singleShot(0, lesson, [&, lesson] {
+                            auto white = [] {
+                                return near(pixel(lessonscreen::markPoint(screenSize())), Qt::white) &&
+                                       near(pixel(lessonscreen::stageToScreen(screenSize(), 20, 100)),
+                                            Qt::white);
+                            };
+                            // Long enough for a lesson to have shown several times over.
+                            staysWhite = QTest::qWaitFor(white, 10000) &&
+                                         !QTest::qWaitFor([&] { return !white(); }, 3000);
+                            lesson->close();
+                        });
+                    }, Qt::SingleShotConnection);
+                });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
-        QVERIFY2(drive.failure.isEmpty(), qPrintable(drive.failure));
-        QVERIFY(lessonWindows().isEmpty());
-        QCOMPARE(m_form->FPendingCommand, QString());
-        QVERIFY(m_form->isVisible());
+        QVERIFY(staysWhite);
+        verifyBackOnTheMenu();
 
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(good);
@@ -271,9 +324,9 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    common::applyChromiumSandboxRule();
-    player::FlashPlayer::registerScheme();
+    player::FlashPlayer::initialize();
     QApplication app(argc, argv);
+    common::chooseSceneGraphBackend();
     TestLessonMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

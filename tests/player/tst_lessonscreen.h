@@ -35,10 +35,11 @@ inline bool near(const QColor &a, const QColor &b)
            qAbs(a.blue() - b.blue()) <= 2;
 }
 
-// The colour of the corner that marks lesson code.
+// The colour of the corner that marks lesson code: codes five steps apart in red, so that
+// no two lessons are near each other.
 inline QColor markColour(int code)
 {
-    return QColor(code, 90, 165);
+    return QColor(code * 5, 90, 165);
 }
 
 inline QPoint stageToScreen(QSize screen, double x, double y)

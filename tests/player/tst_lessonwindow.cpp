@@ -1,6 +1,6 @@
 #include "LessonFile.h"
 #include "TestSupport.h"
-#include "common/StartUp.h"
+#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
@@ -49,14 +49,22 @@ public:
 } // namespace
 
 namespace {
-void clickUntil(QWidget *input, const QPoint &at, const std::function<bool()> &done)
+
+// A screen just beyond which the waiting windows wait.
+bool offScreen(const QWidget *window)
 {
-    for (int attempt = 0; attempt < 8 && !done(); ++attempt) {
-        QTest::mouseMove(input, at);
-        QTest::mouseClick(input, Qt::LeftButton, {}, at);
-        QTest::qWaitFor(done, 1500);
-    }
+    return !window->geometry().intersects(QGuiApplication::primaryScreen()->geometry());
 }
+
+void click(TAC_1_Form *window, lessonscreen::Button button)
+{
+    QWidget *input = window->player()->focusProxy();
+    QVERIFY(input);
+    const QPoint at = input->mapFromGlobal(lessonscreen::buttonPoint(screenSize(), button));
+    QTest::mouseMove(input, at);
+    QTest::mouseClick(input, Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TestLessonWindow : public QObject
@@ -65,17 +73,38 @@ class TestLessonWindow : public QObject
 
     testsupport::InstalledTree m_tree;
     FakeHost m_host;
-    // No player waits: each window gets a new one.
-    LessonPlayers m_players{m_tree.folder(), FlashPlayer::Settings(), 0};
+    // No window waits: each test takes a new one.
+    LessonPlayers m_players{m_tree.folder(), FlashPlayer::Settings(), m_host, 0};
 
-    TAC_1_Form *newWindow() { return new TAC_1_Form(m_players.take(), m_host); }
-    // The window with its lesson requested and shown, the way the dispatch does it.
-    TAC_1_Form *openLesson(int code)
+    std::unique_ptr<TAC_1_Form> take() { return std::unique_ptr<TAC_1_Form>(m_players.take()); }
+
+    // Runs the lesson window as the dispatch does, doing whileUp once it is on the screen.
+    static int run(TAC_1_Form *window, const std::function<void()> &whileUp)
     {
-        TAC_1_Form *window = newWindow();
+        QTimer::singleShot(0, window, whileUp);
+        return window->exec();
+    }
+
+    // The lesson of code requested; the button pressed 100 ms after the loader says the
+    // lesson is on its stage. Returns whether that press ended or minimised it in time.
+    bool pressInLesson(TAC_1_Form *window, int code, lessonscreen::Button button,
+                       const std::function<bool()> &taken)
+    {
+        bool pressed = false;
+        connect(window, &TAC_1_Form::lessonShown, window, [&] {
+            QTimer::singleShot(100, window, [&] {
+                click(window, button);
+                pressed = true;
+            });
+        });
         window->player()->callFunction(player::LessonRequest(code));
-        window->show();
-        return window;
+        bool inTime = false;
+        run(window, [&] {
+            inTime = QTest::qWaitFor([&] { return pressed && taken(); }, 20000);
+            if (window->isUp())
+                window->close();
+        });
+        return inTime;
     }
 
 private slots:
@@ -85,15 +114,24 @@ private slots:
         m_host = FakeHost();
     }
 
+    // It waits off the screen, covers the screen as a lesson, and leaves it afterwards.
     void frame()
     {
-        std::unique_ptr<TAC_1_Form> window(newWindow());
+        std::unique_ptr<TAC_1_Form> window = take();
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(window->windowState() & Qt::WindowFullScreen);
         QCOMPARE(window->windowTitle(), QStringLiteral("AC_1_Form"));
         QCOMPARE(window->player()->parentWidget(), window.get());
+        QVERIFY(window->isVisible());
+        QVERIFY(offScreen(window.get()));
+        QVERIFY(!window->isUp());
+        run(window.get(), [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QVERIFY(window->isUp());
+            QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
+            QVERIFY(window->windowState() & Qt::WindowFullScreen);
+            window->close();
+        });
+        QVERIFY(!window->isUp());
     }
 
     void commands_data()
@@ -103,26 +141,19 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("minimises");
 
-        QTest::newRow("Group") << "Group"
-                               << "Group3" << true << false;
-        QTest::newRow("Class") << "Class"
-                               << "Class1_2" << true << false;
-        QTest::newRow("Class unknown to the dispatch") << "Class"
-                                                       << "Class7_7" << true << false;
-        QTest::newRow("Return") << "Return"
-                                << "" << true << false;
-        QTest::newRow("Quit") << "Quit"
-                              << "now" << true << false;
-        QTest::newRow("MINI") << "MINI"
-                              << "" << false << true;
-        QTest::newRow("other case") << "class"
-                                    << "Class1_2" << false << false;
-        QTest::newRow("MINI in another case") << "Mini"
-                                              << "" << false << false;
-        QTest::newRow("empty") << ""
-                               << "" << false << false;
-        QTest::newRow("unknown") << "Play"
-                                 << "Class1_2" << false << false;
+        // clang-format off
+        QTest::newRow("Group") << "Group" << "Group3" << true << false;
+        QTest::newRow("Class") << "Class" << "Class1_2" << true << false;
+        QTest::newRow("Class unknown to the dispatch") << "Class" << "Class7_7" << true << false;
+        QTest::newRow("Return") << "Return" << "" << true << false;
+        QTest::newRow("Quit") << "Quit" << "now" << true << false;
+        QTest::newRow("MINI") << "MINI" << "" << false << true;
+        QTest::newRow("other case") << "class" << "Class1_2" << false << false;
+        QTest::newRow("MINI in another case") << "Mini" << "" << false << false;
+        QTest::newRow("empty") << "" << "" << false << false;
+        QTest::newRow("unknown") << "Play" << "Class1_2" << false << false;
+        QTest::newRow("the loader's own") << TAC_1_Form::lessonShownCommand << "" << false << false;
+        // clang-format on
     }
     void commands()
     {
@@ -131,59 +162,80 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, minimises);
 
-        std::unique_ptr<TAC_1_Form> window(newWindow());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        std::unique_ptr<TAC_1_Form> window = take();
         QWidget other;
         m_host.minimized = &other; // a command that closes the window clears it
-        emit window->player()->fsCommand(command, args);
-
-        QCOMPARE(window->isVisible(), !closes);
+        bool upAfter = false;
+        run(window.get(), [&] {
+            emit window->player()->fsCommand(command, args);
+            upAfter = window->isUp();
+            if (upAfter)
+                window->close();
+        });
+        QCOMPARE(upAfter, !closes);
         QCOMPARE(m_host.pendingWrites, closes ? 1 : 0);
         QCOMPARE(m_host.pendingCommand, closes ? command : QString());
         QCOMPARE(m_host.pendingArgs, closes ? args : QString());
         QCOMPARE(m_host.minimizeCalls, minimises ? 1 : 0);
         QWidget *expected = closes ? nullptr : minimises ? window.get() : &other;
-        QCOMPARE(m_host.minimized, expected);
+        if (minimises)
+            QCOMPARE(m_host.minimized, nullptr); // the close that ended the lesson cleared it
+        else
+            QCOMPARE(m_host.minimized, expected);
+    }
+
+    // Commands of a lesson that ended, or of a window waiting for its lesson, are nobody's.
+    void windowOutOfItsLessonTakesNoCommands()
+    {
+        std::unique_ptr<TAC_1_Form> window = take();
+        run(window.get(), [&] { window->close(); });
+        emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_2"));
+        emit window->player()->fsCommand(QStringLiteral("MINI"), QString());
+        window->waitOffScreen();
+        emit window->player()->fsCommand(QStringLiteral("Quit"), QString());
+        QCOMPARE(m_host.pendingWrites, 0);
+        QCOMPARE(m_host.minimizeCalls, 0);
     }
 
     void destroyingClearsTheMinimisedLesson()
     {
-        auto *window = newWindow();
-        window->show();
+        std::unique_ptr<TAC_1_Form> window = take();
         emit window->player()->fsCommand(QStringLiteral("MINI"), QString());
-        QCOMPARE(m_host.minimized, window);
-        delete window;
+        QCOMPARE(m_host.minimized, window.get());
+        window.reset();
         QCOMPARE(m_host.minimized, nullptr);
     }
 
     void escapeDoesNotCloseButTheSystemCloseDoes()
     {
-        std::unique_ptr<TAC_1_Form> window(newWindow());
-        QTimer::singleShot(0, window.get(), [&] {
+        std::unique_ptr<TAC_1_Form> window = take();
+        bool upAfterEscape = false;
+        run(window.get(), [&] {
             QTest::keyClick(window.get(), Qt::Key_Escape);
             QTest::keyClick(window->player()->focusProxy() ? window->player()->focusProxy()
                                                            : window->player(),
                             Qt::Key_Escape);
-            QVERIFY(window->isVisible());
+            upAfterEscape = window->isUp();
             window->close();
         });
-        window->exec();
-        QVERIFY(!window->isVisible());
+        QVERIFY(upAfterEscape);
+        QVERIFY(!window->isUp());
         QCOMPARE(m_host.pendingWrites, 0);
         QCOMPARE(m_host.pendingCommand, QString());
     }
 
     void commandBeforeShowingEndsTheLesson()
     {
-        std::unique_ptr<TAC_1_Form> window(newWindow());
+        std::unique_ptr<TAC_1_Form> window = take();
         emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_3"));
         QCOMPARE(window->exec(), int(QDialog::Rejected));
+        QVERIFY(!window->isUp());
+        QVERIFY(offScreen(window.get()));
         QCOMPARE(m_host.pendingCommand, QStringLiteral("Class"));
     }
 
-    // The loader reads the lesson file, undoes its shift and shows the lesson, whose
-    // buttons then send their commands to the window.
+    // The loader reads the lesson file, undoes its shift, shows the lesson and says so; a
+    // press 100 ms later sends the button's command to the window.
     void lessonPlaysAndCommands_data()
     {
         QTest::addColumn<int>("code");
@@ -191,16 +243,13 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("args");
 
-        QTest::newRow("11 next") << 11 << int(lessonscreen::Button::Next) << "Class"
-                                 << "Class1_2";
-        QTest::newRow("24 next group") << 24 << int(lessonscreen::Button::Next) << "Group"
-                                       << "Group3";
-        QTest::newRow("46 end of the course") << 46 << int(lessonscreen::Button::Next) << "Return"
-                                              << "";
-        QTest::newRow("32 back to the menu") << 32 << int(lessonscreen::Button::Menu) << "Return"
-                                             << "";
-        QTest::newRow("13 quit") << 13 << int(lessonscreen::Button::Quit) << "Quit"
-                                 << "";
+        // clang-format off
+        QTest::newRow("11 next") << 11 << int(lessonscreen::Button::Next) << "Class" << "Class1_2";
+        QTest::newRow("24 next group") << 24 << int(lessonscreen::Button::Next) << "Group" << "Group3";
+        QTest::newRow("46 end of the course") << 46 << int(lessonscreen::Button::Next) << "Return" << "";
+        QTest::newRow("32 back to the menu") << 32 << int(lessonscreen::Button::Menu) << "Return" << "";
+        QTest::newRow("13 quit") << 13 << int(lessonscreen::Button::Quit) << "Quit" << "";
+        // clang-format on
     }
     void lessonPlaysAndCommands()
     {
@@ -209,37 +258,28 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, args);
 
-        std::unique_ptr<TAC_1_Form> window(openLesson(code));
-        const QSize screen = screenSize();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            near(pixel(lessonscreen::markPoint(screen)), lessonscreen::markColour(code)),
-            20000);
-        QWidget *input = window->player()->focusProxy();
-        QVERIFY(input);
-        const QPoint at =
-            input->mapFromGlobal(lessonscreen::buttonPoint(screen, lessonscreen::Button(button)));
-        // A press in a lesson's very first moments may not be taken yet: press again, as a
-        // student would, while the lesson stays shown.
-        clickUntil(input, at, [&] { return !window->isVisible(); });
-        QVERIFY(!window->isVisible());
+        std::unique_ptr<TAC_1_Form> window = take();
+        QVERIFY(pressInLesson(window.get(), code, lessonscreen::Button(button),
+                              [&] { return m_host.pendingWrites > 0; }));
+        QCOMPARE(m_host.pendingWrites, 1);
         QCOMPARE(m_host.pendingCommand, command);
         QCOMPARE(m_host.pendingArgs, args);
+        // Until what follows covers it, the finished lesson stays on the screen.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            near(pixel(lessonscreen::markPoint(screenSize())), lessonscreen::markColour(code)),
+            5000);
     }
 
     void minimiseFromTheLesson()
     {
-        std::unique_ptr<TAC_1_Form> window(openLesson(21));
-        const QSize screen = screenSize();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            near(pixel(lessonscreen::markPoint(screen)), lessonscreen::markColour(21)),
-            20000);
-        QWidget *input = window->player()->focusProxy();
-        const QPoint at =
-            input->mapFromGlobal(lessonscreen::buttonPoint(screen, lessonscreen::Button::Minimise));
-        clickUntil(input, at, [&] { return m_host.minimizeCalls > 0; });
+        std::unique_ptr<TAC_1_Form> window = take();
+        QWidget *minimised = nullptr;
+        QVERIFY(pressInLesson(window.get(), 21, lessonscreen::Button::Minimise, [&] {
+            minimised = m_host.minimized;
+            return m_host.minimizeCalls > 0;
+        }));
         QCOMPARE(m_host.minimizeCalls, 1);
-        QCOMPARE(m_host.minimized, window.get());
-        QVERIFY(window->isVisible());
+        QCOMPARE(minimised, window.get());
         QCOMPARE(m_host.pendingWrites, 0);
     }
 
@@ -271,18 +311,26 @@ private slots:
             file.close();
         }
 
-        std::unique_ptr<TAC_1_Form> window(openLesson(33));
+        std::unique_ptr<TAC_1_Form> window = take();
         QSignalSpy commands(window->player(), &FlashPlayer::fsCommand);
-        // Long enough for a sound lesson to have shown several times over.
-        QTest::qWait(3000);
-        const QSize screen = screenSize();
-        QCOMPARE(pixel(lessonscreen::markPoint(screen)), QColor(Qt::white));
-        QCOMPARE(
-            pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y())),
-            QColor(Qt::white));
+        QSignalSpy shown(window.get(), &TAC_1_Form::lessonShown);
+        window->player()->callFunction(player::LessonRequest(33));
+        bool everShown = true;
+        QColor mark;
+        QColor stage;
+        run(window.get(), [&] {
+            // Long enough for a sound lesson to have shown several times over.
+            everShown = shown.wait(3000);
+            const QSize screen = screenSize();
+            mark = pixel(lessonscreen::markPoint(screen));
+            stage = pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y()));
+            window->close();
+        });
+        QVERIFY(!everShown);
+        QCOMPARE(mark, QColor(Qt::white));
+        QCOMPARE(stage, QColor(Qt::white));
         QVERIFY(commands.isEmpty());
-        QVERIFY(window->close());
-        QVERIFY(!window->isVisible());
+        QVERIFY(!window->isUp());
         QCOMPARE(m_host.pendingWrites, 0);
 
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -292,9 +340,9 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    common::applyChromiumSandboxRule();
-    FlashPlayer::registerScheme();
+    FlashPlayer::initialize();
     QApplication app(argc, argv);
+    common::chooseSceneGraphBackend();
     TestLessonWindow test;
     return QTest::qExec(&test, argc, argv);
 }

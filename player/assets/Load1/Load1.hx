@@ -54,5 +54,7 @@ class Load1 {
 
 	static function onBytesLoaded(event:Event):Void {
 		flash.Lib.current.addChild(cast(event.target, LoaderInfo).content);
+		// Tells the host that the lesson is on the stage and takes input from now on.
+		flash.Lib.fscommand("veradane:lessonShown", "");
 	}
 }

@@ -1,0 +1,60 @@
+#include "CourseProfile.h"
+
+#include "CjkFont.h"
+#include "CourseSchemeHandler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <memory>
+
+namespace player {
+
+namespace {
+
+QWebEngineScript webChannelScript()
+{
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    file.open(QIODevice::ReadOnly);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("qwebchannel"));
+    script.setSourceCode(QString::fromUtf8(file.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+} // namespace
+
+CourseProfile &CourseProfile::forFolder(const QString &folder, const QString &ruffleFolder)
+{
+    static QHash<QString, std::shared_ptr<CourseProfile>> profiles;
+    const QString key = folder + QLatin1Char('\n') + ruffleFolder;
+    auto it = profiles.find(key);
+    if (it == profiles.end())
+        it = profiles.insert(key, std::shared_ptr<CourseProfile>(
+                                      new CourseProfile(folder, ruffleFolder)));
+    return **it;
+}
+
+CourseProfile::CourseProfile(const QString &folder, const QString &ruffleFolder)
+{
+    // Owned by the application, so that it goes after every page made on it.
+    m_profile = new QWebEngineProfile(QCoreApplication::instance());
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    const CjkFont &font = systemCjkFont();
+    m_fontName = font.fullName;
+    m_handler = new CourseSchemeHandler({QString(), ruffleFolder, font.file, font.index, folder},
+                                        m_profile);
+    m_profile->installUrlSchemeHandler(CourseSchemeHandler::scheme, m_handler);
+    m_profile->scripts()->insert(webChannelScript());
+}
+
+} // namespace player
