@@ -14,12 +14,17 @@ target_compile_definitions(tst_lessonpack PRIVATE
 veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES playerlib)
 
 veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp tst_lessonscreen.h
-                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300)
+                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300 WEB)
 
 # The installed player and course, driven from outside with the mouse, watched on the screen.
 veradane_add_test(tst_coursewalk SOURCES tst_coursewalk.cpp tst_lessonscreen.h
-                  FIXTURES stage TIMEOUT 300)
+                  FIXTURES stage TIMEOUT 300 WEB)
+# The same on two CPUs, alone, so that nothing else takes them from it.
+add_test(NAME tst_coursewalk_two_cores
+         COMMAND "${PROJECT_SOURCE_DIR}/cmake/on-two-cores.sh" $<TARGET_FILE:tst_coursewalk>)
+set_tests_properties(tst_coursewalk_two_cores PROPERTIES
+    TIMEOUT 300 FIXTURES_REQUIRED stage RUN_SERIAL TRUE)
 
 # The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
 veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp tst_lessonscreen.h
-                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300)
+                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300 WEB)

@@ -50,8 +50,8 @@ void TestFlashPlayerMainWindow::send(const QString &command, const QString &args
     QCOMPARE(
         m_form->fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)})),
         QStringLiteral("<true/>"));
+    // The window's own handler, connected first, has run once the spy sees the signal.
     QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
-    QTest::qWait(100); // the window's own handler ran on the same signal
 }
 
 int TestFlashPlayerMainWindow::bump()
@@ -131,7 +131,7 @@ void TestFlashPlayerMainWindow::resizeKeepsTheMovieGoing()
     const int before = bump();
     m_form->setGeometry(0, 0, 800, 700);
     QTRY_COMPARE(m_form->fls->size(), QSize(800, 700));
-    QTest::qWait(300);
+    // The page lays the player out anew before it answers a later call.
     QCOMPARE(bump(), before + 1);
     // The element follows the new size.
     bool done = false;

@@ -219,8 +219,10 @@ void TestFlashPlayerScheme::pageStaysOnItsBridge()
 {
     QFETCH(QString, target);
     const QUrl before = m_fls->page()->url();
+    QSignalSpy moved(m_fls->page(), &QWebEnginePage::urlChanged);
     runScript(QStringLiteral("location.href = '%1'; 'asked'").arg(target));
-    QTest::qWait(500);
+    // Either nothing happens, or the page left its bridge and is loaded again.
+    moved.wait(500);
     if (!m_fls->isMovieReady())
         QVERIFY(QSignalSpy(m_fls.get(), &FlashPlayer::movieReady).wait(30000));
     QCOMPARE(m_fls->page()->url(), before);
