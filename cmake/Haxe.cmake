@@ -1,6 +1,8 @@
 # veradane_add_swf(TARGET name MAIN Class OUTPUT file.swf SOURCE_DIR dir
 #                  [WIDTH w] [HEIGHT h] [FPS f] [BGCOLOR RRGGBB] [VERSION v] [DEFINES k=v ...])
-# Compiles a Haxe program to a Flash movie at build time.
+# Compiles a Haxe program to a Flash movie at build time. VERSION is Haxe's -swf-version, a
+# Flash Player version, not the SWF version it writes: 9 and 10 write those, 11.1 writes 14,
+# and from 12 on Flash Player N writes SWF N + 11 (21 writes 32).
 find_program(HAXE_EXECUTABLE haxe REQUIRED)
 
 function(veradane_add_swf)

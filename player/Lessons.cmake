@@ -11,7 +11,7 @@ target_link_libraries(playerlib PUBLIC lessonfile)
 set(VERADANE_LOAD1_SWF "${CMAKE_CURRENT_BINARY_DIR}/movies/Load1.swf")
 veradane_add_swf(TARGET load1_swf MAIN Load1 OUTPUT "${VERADANE_LOAD1_SWF}"
                  SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/assets/Load1"
-                 WIDTH 1024 HEIGHT 768 FPS 24 BGCOLOR FFFFFF VERSION 9
+                 WIDTH 1024 HEIGHT 768 FPS 24 BGCOLOR FFFFFF VERSION 21 # SWF 32: lessons get the loader's API
                  DEFINES lesson_prefix_length=${VERADANE_LESSON_PREFIX_LENGTH})
 set_source_files_properties("${VERADANE_LOAD1_SWF}" PROPERTIES GENERATED TRUE)
 qt_add_resources(playerlib load1 PREFIX "/movies" BASE "${CMAKE_CURRENT_BINARY_DIR}/movies"

@@ -28,3 +28,24 @@ set_tests_properties(tst_coursewalk_two_cores PROPERTIES
 # The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
 veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp tst_lessonscreen.h
                   LIBRARIES playerlib FIXTURES stage TIMEOUT 300 WEB)
+
+# Lessons of later Flash versions through the loader: the same movie built at several
+# versions, named by the SWF version in its header (Haxe's -swf-version is Flash Player's).
+set(version_movies_dir "${CMAKE_CURRENT_BINARY_DIR}/versions")
+set(version_movie_targets)
+foreach(pair 9:9 10:10 14:11.1 32:21)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 swf_version)
+    list(GET pair 1 flash_version)
+    veradane_add_swf(TARGET version_lesson_${swf_version} MAIN VersionLesson
+                     OUTPUT "${version_movies_dir}/VersionLesson${swf_version}.swf"
+                     SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/movies/versions"
+                     VERSION ${flash_version} DEFINES dontWaitStage)
+    list(APPEND version_movie_targets version_lesson_${swf_version})
+endforeach()
+veradane_add_test(tst_lessonversions SOURCES tst_lessonversions.cpp tst_lessonscreen.h
+                  LIBRARIES playerlib lessonfile TIMEOUT 300 WEB)
+add_dependencies(tst_lessonversions ${version_movie_targets})
+target_compile_definitions(tst_lessonversions PRIVATE
+    VERSION_MOVIES_DIR="${version_movies_dir}/"
+    VERADANE_RUFFLE_DIR="${VERADANE_RUFFLE_DIR}/")

@@ -53,7 +53,9 @@ class Load1 {
 	}
 
 	static function onBytesLoaded(event:Event):Void {
-		flash.Lib.current.addChild(cast(event.target, LoaderInfo).content);
+		// The loader, not its content: a loader of SWF 10 or later may not move an
+		// ActionScript 2 lesson out of its Loader (Error #2180), and then would show none.
+		flash.Lib.current.addChild(cast(event.target, LoaderInfo).loader);
 		// Tells the host that the lesson is on the stage and takes input from now on.
 		flash.Lib.fscommand("veradane:lessonShown", "");
 	}
