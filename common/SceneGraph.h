@@ -5,11 +5,12 @@ namespace common {
 // Web views draw through Qt Quick's scene graph. Where OpenGL is Mesa's software renderer
 // (llvmpipe, softpipe, swrast) or missing, the scene graph's OpenGL path costs a core or
 // more for nothing, so Qt Quick's software backend is taken instead; a real GPU keeps
-// OpenGL, and QT_QUICK_BACKEND, when set, decides. Call after the application object
-// exists and before the first web view.
+// OpenGL, and QT_QUICK_BACKEND, when set, decides. Call before the QApplication is created:
+// the web engine fixes the scene graph's backend while the application starts.
 void chooseSceneGraphBackend();
 
-// Whether OpenGL, as a temporary context reports it, is rendered in software.
+// Whether OpenGL on the X display, as a temporary GLX context reports it, is rendered in
+// software. False where there is no X display to ask.
 bool isSoftwareOpenGl();
 
 } // namespace common

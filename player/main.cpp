@@ -9,8 +9,8 @@
 int main(int argc, char *argv[])
 {
     player::FlashPlayer::initialize();
-    QApplication app(argc, argv);
     common::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
     common::installChineseTranslation(app);
     return player::runTheory(app);
 }

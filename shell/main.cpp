@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
 {
     common::applyChromiumSandboxRule();
     shell::registerUrlSchemes();
-    QApplication app(argc, argv);
     common::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
     return shell::runShell(app, common::applicationFolder());
 }

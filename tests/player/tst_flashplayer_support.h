@@ -55,8 +55,8 @@ inline QString string(const QString &text)
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         player::FlashPlayer::initialize();                                                         \
-        QApplication app(argc, argv);                                                              \
         common::chooseSceneGraphBackend();                                                         \
+        QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

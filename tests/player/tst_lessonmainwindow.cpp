@@ -325,8 +325,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     player::FlashPlayer::initialize();
-    QApplication app(argc, argv);
     common::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
     TestLessonMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -216,8 +216,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     FlashPlayer::initialize();
-    QApplication app(argc, argv);
     common::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
     TestLessonVersions test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -341,8 +341,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     FlashPlayer::initialize();
-    QApplication app(argc, argv);
     common::chooseSceneGraphBackend();
+    QApplication app(argc, argv);
     TestLessonWindow test;
     return QTest::qExec(&test, argc, argv);
 }
