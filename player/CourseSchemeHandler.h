@@ -9,7 +9,7 @@
 namespace player {
 
 // Serves the player's page its fixed set of files and fails every other request:
-// the bridge page, Ruffle's runtime files, the one embedded movie, the CJK font and
+// the bridge page and its scripts, Ruffle's runtime files, the one embedded movie, the CJK font and
 // the course's seventeen lesson files BAK/NN.bak of the program's folder.
 class CourseSchemeHandler : public QWebEngineUrlSchemeHandler
 {

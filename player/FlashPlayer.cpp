@@ -5,6 +5,7 @@
 #include "ExternalInterfaceXml.h"
 #include "FlashBridge.h"
 #include "FlashPage.h"
+#include "RequestInterceptor.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -60,6 +61,7 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
+    sealProfile(m_profile);
     const CjkFont font = findCjkFont();
     m_fontName = font.fullName;
     m_handler = new CourseSchemeHandler(
@@ -109,6 +111,7 @@ void FlashPlayer::load()
     web->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    web->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     page->setWebChannel(channel);
