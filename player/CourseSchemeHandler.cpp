@@ -82,7 +82,8 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
     if (url.hasQuery())
         return {};
     // The page's policy runs no inline script, so its scripts are files of their own.
-    for (const QLatin1String name : {QLatin1String("/fetch-shim.js"), QLatin1String("/bridge.js")}) {
+    for (const QLatin1String name :
+         {QLatin1String("/fetch-shim.js"), QLatin1String("/bridge.js")}) {
         if (path == name)
             return {QStringLiteral(":/player") + name, QByteArrayLiteral("text/javascript")};
     }

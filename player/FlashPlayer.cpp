@@ -91,9 +91,9 @@ void FlashPlayer::registerScheme()
     QWebEngineUrlScheme scheme(CourseSchemeHandler::scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
-    QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme |
-                                       QWebEngineUrlScheme::CorsEnabled |
-                                       QWebEngineUrlScheme::ContentSecurityPolicyIgnored;
+    // Not ContentSecurityPolicyIgnored: the bridge page's policy holds for our own files too.
+    QWebEngineUrlScheme::Flags flags =
+        QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     flags |= QWebEngineUrlScheme::FetchApiAllowed;
 #endif

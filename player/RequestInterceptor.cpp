@@ -31,7 +31,8 @@ void sealProfile(QWebEngineProfile *profile)
     profile->setUrlRequestInterceptor(new RequestInterceptor(profile));
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                      [](QWebEngineDownloadRequest *download) {
-                         qCInfo(lcSeal).noquote() << "download cancelled" << download->url().toString();
+                         qCInfo(lcSeal).noquote()
+                             << "download cancelled" << download->url().toString();
                          download->cancel();
                      });
 }

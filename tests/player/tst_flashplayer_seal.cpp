@@ -90,7 +90,8 @@ private:
 // What a script given to a movie would do if it ran: tell the server and call the host.
 QByteArray payload(const QUrl &server, const QByteArray &name)
 {
-    return "fetch('" + server.toEncoded() + "'); new QWebChannel(qt.webChannelTransport, "
+    return "fetch('" + server.toEncoded() +
+           "'); new QWebChannel(qt.webChannelTransport, "
            "function (c) { c.objects.bridge.fsCommand('pwned', '" +
            name + "'); }); void 0";
 }
@@ -161,10 +162,10 @@ void TestFlashPlayerSeal::initTestCase()
     open.body = "secret";
     open.contentType = "text/plain";
     open.headers = {{"Access-Control-Allow-Origin", "*"}};
-    for (const char *path : {"/eval", "/expression", "/open", "/navigate-self", "/navigate-blank",
-                             "/javascript-url", "/send", "/download", "/urlloader", "/post",
-                             "/loader.swf", "/as2-javascript", "/as2-self", "/as2-blank",
-                             "/as2-level1.swf", "/as2-variables"})
+    for (const char *path :
+         {"/eval", "/expression", "/open", "/navigate-self", "/navigate-blank", "/javascript-url",
+          "/send", "/download", "/urlloader", "/post", "/loader.swf", "/as2-javascript",
+          "/as2-self", "/as2-blank", "/as2-level1.swf", "/as2-variables"})
         m_server.serve(path, open);
 
     QVERIFY(startAs2Movie());
@@ -184,8 +185,7 @@ void TestFlashPlayerSeal::initTestCase()
         if (call.at(0).toString() == QLatin1String("done"))
             m_outcomes = outcomesOf(call.at(1).toString());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_as2Commands).contains(QStringLiteral("done")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_as2Commands).contains(QStringLiteral("done")), 20000);
 }
 
 // An AS2 movie makes every request in its first frame and says "done" a few frames later.
@@ -250,13 +250,16 @@ void TestFlashPlayerSeal::as3Attacks_data()
                                                << "asked" << QByteArray("/javascript-url");
     QTest::newRow("sendToURL") << "send"
                                << "asked" << QByteArray("/send");
-    QTest::newRow("FileReference.download") << "download" << QString() << QByteArray("/download");
+    QTest::newRow("FileReference.download") << "download"
+                                            << "asked" << QByteArray("/download");
     QTest::newRow("URLLoader") << "urlloader"
                                << "ioerror" << QByteArray("/urlloader");
     QTest::newRow("URLLoader POST") << "post"
                                     << "ioerror" << QByteArray("/post");
     QTest::newRow("Loader.load") << "loader"
                                  << "ioerror" << QByteArray("/loader.swf");
+    QTest::newRow("Socket") << "socket"
+                            << "ioerror" << QByteArray();
     QTest::newRow("its own file, through our scheme") << "own file"
                                                       << "complete" << QByteArray();
 }
@@ -267,8 +270,7 @@ void TestFlashPlayerSeal::as3Attacks()
     QFETCH(QString, outcome);
     QFETCH(QByteArray, path);
     QVERIFY2(m_outcomes.contains(name), qPrintable(m_outcomes.keys().join(' ')));
-    if (!outcome.isNull())
-        QCOMPARE(m_outcomes.value(name), outcome);
+    QCOMPARE(m_outcomes.value(name), outcome);
     if (!path.isEmpty())
         QCOMPARE(m_server.requestCount(path), 0);
     QVERIFY(!commandNames(*m_commands).contains(QStringLiteral("pwned")));
@@ -332,10 +334,9 @@ void TestFlashPlayerSeal::pageEvaluatesNoScriptText_data()
                                  " catch (e) { e.name }"
                               << "EvalError"
                               << "script-src";
-    QTest::newRow("setTimeout with text")
-        << "setTimeout(\"window.ran = 'setTimeout'\", 0); 'asked'"
-        << "asked"
-        << "script-src";
+    QTest::newRow("setTimeout with text") << "setTimeout(\"window.ran = 'setTimeout'\", 0); 'asked'"
+                                          << "asked"
+                                          << "script-src";
     QTest::newRow("inline script element")
         << "{ const s = document.createElement('script'); s.textContent = \"window.ran = "
            "'inline'\"; document.body.appendChild(s); String(window.ran) }"
@@ -437,26 +438,27 @@ void TestFlashPlayerSeal::nothingReachedTheServer()
 
 void TestFlashPlayerSeal::profileLetsOnlyOurSchemeOut_data()
 {
-    QTest::addColumn<bool>("sealed");
-    QTest::newRow("sealed profile") << true;
+    QTest::addColumn<QString>("profileKind");
+    QTest::newRow("sealed profile") << "sealed";
+    QTest::newRow("the player's own profile") << "player";
     // The same page on a profile of Qt's defaults reaches the server on every path.
-    QTest::newRow("plain profile") << false;
+    QTest::newRow("plain profile") << "plain";
 }
 
 // The profile's own guard, without the bridge page's policy: a page of no policy at all
 // asks for the web in every way it can, and then is sent there.
 void TestFlashPlayerSeal::profileLetsOnlyOurSchemeOut()
 {
-    QFETCH(bool, sealed);
+    QFETCH(QString, profileKind);
+    const bool sealed = profileKind != QLatin1String("plain");
     HttpServer server(60);
     QVERIFY(server.listen());
     HttpServer::Response open;
     open.body = "x";
     open.contentType = "text/plain";
     open.headers = {{"Access-Control-Allow-Origin", "*"}};
-    const QList<QByteArray> paths = {"/img",    "/script",  "/style",  "/frame",
-                                     "/fetch",  "/xhr",     "/socket", "/beacon",
-                                     "/navigate"};
+    const QList<QByteArray> paths = {"/img", "/script", "/style",  "/frame",   "/fetch",
+                                     "/xhr", "/socket", "/beacon", "/navigate"};
     for (const QByteArray &path : paths)
         server.serve(path, open);
     const QString base = server.url(QStringLiteral("/")).toString();
@@ -464,9 +466,11 @@ void TestFlashPlayerSeal::profileLetsOnlyOurSchemeOut()
 
     QTemporaryDir downloadFolder;
     QVERIFY(downloadFolder.isValid());
-    QWebEngineProfile profile;
+    QWebEngineProfile plain;
+    QWebEngineProfile &profile =
+        profileKind == QLatin1String("player") ? *m_fls->page()->profile() : plain;
     profile.setDownloadPath(downloadFolder.path());
-    if (sealed)
+    if (profileKind == QLatin1String("sealed"))
         player::sealProfile(&profile);
     QWebEnginePage page(&profile);
     QSignalSpy titles(&page, &QWebEnginePage::titleChanged);
@@ -506,6 +510,7 @@ navigator.sendBeacon(base + 'beacon', 'x');
             });
     page.load(QUrl(QStringLiteral("data:application/octet-stream,secret")));
     QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 1, 10000);
+    profile.disconnect(this);
     QCOMPARE(downloads.at(0), sealed ? QWebEngineDownloadRequest::DownloadCancelled
                                      : QWebEngineDownloadRequest::DownloadInProgress);
     for (const QByteArray &path : paths) {

@@ -58,7 +58,7 @@ class Hostile {
 		loader.load(request);
 	}
 
-	static function watch(name:String, target:flash.events.IEventDispatcher) {
+	static function watch(name:String, target:flash.events.IEventDispatcher):String->Void {
 		++pending;
 		var ended = false;
 		function end(outcome:String) {
@@ -72,6 +72,7 @@ class Hostile {
 		target.addEventListener(Event.COMPLETE, function(_) end("complete"));
 		target.addEventListener(IOErrorEvent.IO_ERROR, function(_) end("ioerror"));
 		target.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) end("securityerror"));
+		return end;
 	}
 
 	static function attack(address:String):Bool {
@@ -113,6 +114,10 @@ class Hostile {
 		loader.load(new URLRequest(base + "loader.swf"));
 		// Its own file, which it may read: the loads work, only the web is out of reach.
 		load("own file", new URLRequest("Hostile.swf"));
+		var socket = new flash.net.Socket();
+		var ended = watch("socket", socket);
+		socket.addEventListener(Event.CONNECT, function(_) ended("connected"));
+		try socket.connect("127.0.0.1", Std.parseInt(base.split(":")[2])) catch (e:Dynamic) ended("threw");
 		return true;
 	}
 }
