@@ -150,6 +150,8 @@ private:
     std::unique_ptr<QSignalSpy> m_as2Commands;
     std::unique_ptr<QSignalSpy> m_refused;
     QHash<QString, QString> m_outcomes;
+    QStringList m_as2Commanded;
+    QUrl m_as2Page;
 };
 
 void TestFlashPlayerSeal::initTestCase()
@@ -169,8 +171,13 @@ void TestFlashPlayerSeal::initTestCase()
         m_server.serve(path, open);
 
     QVERIFY(startAs2Movie());
-    m_fls = startPlayer(QStringLiteral(":/testmovies/Hostile.swf"), m_folder.path() + '/');
-    QVERIFY(m_fls->isMovieReady());
+    // Small views: two movies draw side by side, and tests run side by side too.
+    m_fls = std::make_unique<FlashPlayer>(QStringLiteral(":/testmovies/Hostile.swf"),
+                                          buildSettings(), m_folder.path() + '/');
+    QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
+    m_fls->resize(320, 240);
+    m_fls->show();
+    QVERIFY(ready.wait(30000));
     auto *page = qobject_cast<FlashPage *>(m_fls->page());
     QVERIFY(page);
     m_commands = std::make_unique<QSignalSpy>(m_fls.get(), &FlashPlayer::fsCommand);
@@ -180,12 +187,16 @@ void TestFlashPlayerSeal::initTestCase()
     QCOMPARE(m_fls->callFunction(invoke(QStringLiteral("attack"),
                                         {string(m_server.url(QStringLiteral("/")).toString())})),
              QStringLiteral("<true/>"));
-    QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_commands).contains(QStringLiteral("done")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_commands).contains(QStringLiteral("done")), 60000);
     for (const QList<QVariant> &call : *m_commands) {
         if (call.at(0).toString() == QLatin1String("done"))
             m_outcomes = outcomesOf(call.at(1).toString());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_as2Commands).contains(QStringLiteral("done")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_as2Commands).contains(QStringLiteral("done")), 60000);
+    m_as2Commanded = commandNames(*m_as2Commands);
+    m_as2Page = m_as2->page()->url();
+    m_as2Commands.reset();
+    m_as2.reset();
 }
 
 // An AS2 movie makes every request in its first frame and says "done" a few frames later.
@@ -210,7 +221,7 @@ bool TestFlashPlayerSeal::startAs2Movie()
 
     m_as2 = std::make_unique<FlashPlayer>(file.fileName(), buildSettings(), m_folder.path() + '/');
     m_as2Commands = std::make_unique<QSignalSpy>(m_as2.get(), &FlashPlayer::fsCommand);
-    m_as2->resize(550, 400);
+    m_as2->resize(160, 120);
     m_as2->show();
     return true;
 }
@@ -219,9 +230,7 @@ void TestFlashPlayerSeal::cleanupTestCase()
 {
     m_refused.reset();
     m_commands.reset();
-    m_as2Commands.reset();
     m_fls.reset();
-    m_as2.reset();
 }
 
 void TestFlashPlayerSeal::as3Attacks_data()
@@ -291,10 +300,9 @@ void TestFlashPlayerSeal::as2Attacks_data()
 void TestFlashPlayerSeal::as2Attacks()
 {
     QFETCH(QByteArray, path);
-    QCOMPARE(commandNames(*m_as2Commands),
-             QStringList({QStringLiteral("started"), QStringLiteral("done")}));
+    QCOMPARE(m_as2Commanded, QStringList({QStringLiteral("started"), QStringLiteral("done")}));
     QCOMPARE(m_server.requestCount(path), 0);
-    QCOMPARE(m_as2->page()->url().path(), QStringLiteral("/bridge.html"));
+    QCOMPARE(m_as2Page.path(), QStringLiteral("/bridge.html"));
 }
 
 // FileReference.browse on a user's click: the chooser is asked for and offers nothing.
@@ -314,10 +322,11 @@ void TestFlashPlayerSeal::clickAsksForNoFile()
 
 QVariant TestFlashPlayerSeal::runScript(const QString &script)
 {
-    // Shared, as the answer may come after we gave up on it.
+    // Shared, as the answer may come after we gave up on it. The bound is generous: with
+    // every test running at once, a page drawing on a busy software renderer answers late.
     auto result = std::make_shared<std::optional<QVariant>>();
     m_fls->page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([result] { return result->has_value(); }, 10000))
+    if (!QTest::qWaitFor([result] { return result->has_value(); }, 30000))
         return QStringLiteral("no answer");
     return **result;
 }
@@ -379,7 +388,7 @@ void TestFlashPlayerSeal::pageEvaluatesNoScriptText()
              QStringLiteral("listening"));
     QCOMPARE(runScript(script).toString(), result);
     QTRY_COMPARE_WITH_TIMEOUT(runScript(QStringLiteral("window.violations.join(' ')")).toString(),
-                              directive, 5000);
+                              directive, 30000);
     QCOMPARE(runScript(QStringLiteral("String(window.ran)")).toString(),
              QStringLiteral("undefined"));
 }
@@ -419,7 +428,7 @@ void TestFlashPlayerSeal::hostCallsStillWork()
     QCOMPARE(m_fls->callFunction(invoke(QStringLiteral("attack"),
                                         {string(m_server.url(QStringLiteral("/")).toString())})),
              QStringLiteral("<true/>"));
-    QTRY_COMPARE_WITH_TIMEOUT(commandNames(*m_commands).count(QStringLiteral("done")), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(commandNames(*m_commands).count(QStringLiteral("done")), 2, 60000);
     QCOMPARE(m_fls->page()->url().path(), QStringLiteral("/bridge.html"));
     // Since the click, the movie has had its turn many times over: it never got a file.
     for (const QList<QVariant> &call : *m_commands) {
@@ -473,7 +482,6 @@ void TestFlashPlayerSeal::profileLetsOnlyOurSchemeOut()
     if (profileKind == QLatin1String("sealed"))
         player::sealProfile(&profile);
     QWebEnginePage page(&profile);
-    QSignalSpy titles(&page, &QWebEnginePage::titleChanged);
     const QString html = QStringLiteral(R"(<!DOCTYPE html><title>asking</title><body><script>
 const base = '%1';
 let open = 7;
@@ -516,7 +524,7 @@ navigator.sendBeacon(base + 'beacon', 'x');
     for (const QByteArray &path : paths) {
         if (sealed)
             QCOMPARE(server.requestCount(path), 0);
-        else if (path != "/beacon")
+        else
             QVERIFY2(server.requestCount(path) > 0, path.constData());
     }
 }
