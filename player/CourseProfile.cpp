@@ -2,6 +2,7 @@
 
 #include "CjkFont.h"
 #include "CourseSchemeHandler.h"
+#include "RequestInterceptor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +50,7 @@ CourseProfile::CourseProfile(const QString &folder, const QString &ruffleFolder)
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
+    sealProfile(m_profile);
     const CjkFont &font = systemCjkFont();
     m_fontName = font.fullName;
     m_handler = new CourseSchemeHandler({QString(), ruffleFolder, font.file, font.index, folder},

@@ -92,6 +92,12 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
         return {bridgeResource, QByteArrayLiteral("text/html; charset=utf-8")};
     if (url.hasQuery())
         return {};
+    // The page's policy runs no inline script, so its scripts are files of their own.
+    for (const QLatin1String name :
+         {QLatin1String("/fetch-shim.js"), QLatin1String("/bridge.js")}) {
+        if (path == name)
+            return {QStringLiteral(":/player") + name, QByteArrayLiteral("text/javascript")};
+    }
 
     if (path.startsWith(QLatin1String("/ruffle/"))) {
         const QString name = path.mid(8);

@@ -9,9 +9,10 @@
 
 namespace player {
 
-// Serves the players' pages their fixed set of files and fails every other request:
-// the bridge page, Ruffle's runtime files, the embedded movies the players were made for,
-// the CJK font and the course's seventeen lesson files BAK/NN.bak of the program's folder.
+// Serves the players' pages their fixed set of files and fails every other request: the
+// bridge page and its scripts, Ruffle's runtime files, the embedded movies the players were
+// made for, the CJK font and the course's seventeen lesson files BAK/NN.bak of the program's
+// folder.
 // One handler serves every player of a folder, on either of two hosts: pages of different
 // hosts run in different renderer processes.
 class CourseSchemeHandler : public QWebEngineUrlSchemeHandler

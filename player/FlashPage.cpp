@@ -32,6 +32,31 @@ QWebEnginePage *FlashPage::createWindow(WebWindowType)
     return nullptr;
 }
 
+// A dialog would hold the movie until someone answers it, and a lesson has nothing to ask.
+void FlashPage::javaScriptAlert(const QUrl &, const QString &)
+{
+    emit refused(QStringLiteral("alert"));
+}
+
+bool FlashPage::javaScriptConfirm(const QUrl &, const QString &)
+{
+    emit refused(QStringLiteral("confirm"));
+    return false;
+}
+
+bool FlashPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
+{
+    emit refused(QStringLiteral("prompt"));
+    return false;
+}
+
+// A picked file would be the movie's to read and send on, config.ini and its password too.
+QStringList FlashPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
+{
+    emit refused(QStringLiteral("file chooser"));
+    return {};
+}
+
 void FlashPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                          const QString &message, int lineNumber,
                                          const QString &sourceID)

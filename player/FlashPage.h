@@ -4,7 +4,8 @@
 
 namespace player {
 
-// The page of a FlashPlayer: it stays on the bridge page of our scheme and opens no windows.
+// The page of a FlashPlayer: it stays on the bridge page of our scheme, opens no windows,
+// shows no JavaScript dialogs and never hands out a file.
 class FlashPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -13,9 +14,20 @@ public:
 
     static bool isBridgePage(const QUrl &url);
 
+signals:
+    // Something on the page asked for what the player never gives: "alert", "confirm",
+    // "prompt" or "file chooser".
+    void refused(const QString &what);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                          const QString &defaultValue, QString *result) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
 };

@@ -83,9 +83,9 @@ void FlashPlayer::registerScheme()
     QWebEngineUrlScheme scheme(CourseSchemeHandler::scheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
-    QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme |
-                                       QWebEngineUrlScheme::CorsEnabled |
-                                       QWebEngineUrlScheme::ContentSecurityPolicyIgnored;
+    // Not ContentSecurityPolicyIgnored: the bridge page's policy holds for our own files too.
+    QWebEngineUrlScheme::Flags flags =
+        QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     flags |= QWebEngineUrlScheme::FetchApiAllowed;
 #endif
@@ -103,6 +103,7 @@ void FlashPlayer::load()
     web->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    web->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     page->setWebChannel(channel);

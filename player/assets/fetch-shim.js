@@ -1,0 +1,52 @@
+"use strict";
+// Qt 6.4 keeps fetch() away from custom schemes, and Ruffle fetches its .wasm files, the
+// font and the movies. For our own URLs, fetch goes through XMLHttpRequest instead.
+(function () {
+    const query = new URLSearchParams(location.search);
+    if (query.get("fetch") === "native")
+        return;
+    const nativeFetch = window.fetch ? window.fetch.bind(window) : null;
+    function load(href) {
+        return new Promise(function (resolve, reject) {
+            const xhr = new XMLHttpRequest();
+            xhr.open("GET", href);
+            xhr.responseType = "arraybuffer";
+            xhr.onload = function () {
+                resolve({ status: xhr.status || 200, statusText: xhr.statusText,
+                          headers: xhr.getAllResponseHeaders(), body: xhr.response });
+            };
+            xhr.onerror = function () { reject(new TypeError("Failed to fetch " + href)); };
+            xhr.send();
+        });
+    }
+    function respond(href, answer) {
+        const headers = new Headers();
+        for (const line of answer.headers.trim().split(/[\r\n]+/)) {
+            const colon = line.indexOf(":");
+            if (colon > 0)
+                headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
+        }
+        const response = new Response(answer.body, { status: answer.status,
+                                                      statusText: answer.statusText, headers });
+        Object.defineProperty(response, "url", { value: href });
+        return response;
+    }
+    // The font is asked for at every (re)start of the movie. It is on its way while Ruffle
+    // compiles its WebAssembly, and it is kept.
+    const kept = new Map();
+    const font = query.get("font");
+    if (font)
+        kept.set(new URL(font, location.href).href, load(new URL(font, location.href).href));
+    window.fetch = function (input, init) {
+        const request = input instanceof Request ? input : null;
+        const url = new URL(request ? request.url : String(input), location.href);
+        if (url.protocol !== location.protocol)
+            return nativeFetch ? nativeFetch(input, init)
+                               : Promise.reject(new TypeError("fetch is not available"));
+        const method = ((init && init.method) || (request && request.method) || "GET").toUpperCase();
+        if (method !== "GET")
+            return Promise.reject(new TypeError("Only GET reaches " + url.href));
+        const answer = kept.get(url.href) || load(url.href);
+        return answer.then(function (loaded) { return respond(url.href, loaded); });
+    };
+})();
