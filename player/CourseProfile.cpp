@@ -38,8 +38,8 @@ CourseProfile &CourseProfile::forFolder(const QString &folder, const QString &ru
     const QString key = folder + QLatin1Char('\n') + ruffleFolder;
     auto it = profiles.find(key);
     if (it == profiles.end())
-        it = profiles.insert(key, std::shared_ptr<CourseProfile>(
-                                      new CourseProfile(folder, ruffleFolder)));
+        it = profiles.insert(
+            key, std::shared_ptr<CourseProfile>(new CourseProfile(folder, ruffleFolder)));
     return **it;
 }
 

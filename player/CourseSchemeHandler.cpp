@@ -81,8 +81,8 @@ QString CourseSchemeHandler::fontPath() const
 CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
 {
     if (!url.isValid() || url.scheme() != QLatin1String(scheme) ||
-        (url.host() != host && url.host() != lessonHost) ||
-        !url.userInfo().isEmpty() || url.port() != -1 || url.hasFragment())
+        (url.host() != host && url.host() != lessonHost) || !url.userInfo().isEmpty() ||
+        url.port() != -1 || url.hasFragment())
         return {};
     // The raw form: anything percent-encoded is refused, except the lesson request's own
     // backslashes and trailing blank.

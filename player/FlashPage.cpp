@@ -17,8 +17,7 @@ bool FlashPage::isBridgePage(const QUrl &url)
     return url.scheme() == QLatin1String(CourseSchemeHandler::scheme) &&
            (url.host() == CourseSchemeHandler::host ||
             url.host() == CourseSchemeHandler::lessonHost) &&
-           url.path() == QLatin1String("/bridge.html") &&
-           !url.hasFragment();
+           url.path() == QLatin1String("/bridge.html") && !url.hasFragment();
 }
 
 bool FlashPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-
 namespace player {
 
 const QString TMain_Form::menuMovie = QStringLiteral(":/movies/Menu.swf");

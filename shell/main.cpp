@@ -1,8 +1,8 @@
 #include "shell/ShellPage.h"
 #include "shell/ShellStartUp.h"
 
-#include "common/ServerSettings.h"
 #include "common/SceneGraph.h"
+#include "common/ServerSettings.h"
 #include "common/StartUp.h"
 
 #include <QApplication>

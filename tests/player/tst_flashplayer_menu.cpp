@@ -43,9 +43,8 @@ void TestFlashPlayerMenu::showsTheStageAndItsLabels()
 {
     // The first frame has run; it is painted a moment later.
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = m_fls->grab().toImage()).pixelColor(20, 400) ==
-                                 QColor(0x99, 0x99, 0x99),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = m_fls->grab().toImage()).pixelColor(20, 400) == QColor(0x99, 0x99, 0x99), 5000);
     // The captions of the entry button and the lower "退出": white glyphs on the buttons.
     for (const QRect &caption : {QRect(392, 440, 240, 44), QRect(432, 552, 160, 28)}) {
         int white = 0;

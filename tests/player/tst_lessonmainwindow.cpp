@@ -8,13 +8,13 @@
 #include "tst_lessonscreen.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTimer>
-#include <QFile>
-#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -70,7 +70,8 @@ bool markShown(int code)
 void click(QWidget *view, QPoint stage)
 {
     QWidget *input = view->focusProxy() ? view->focusProxy() : view;
-    const QPoint at = input->mapFromGlobal(lessonscreen::stageToScreen(screenSize(), stage.x(), stage.y()));
+    const QPoint at =
+        input->mapFromGlobal(lessonscreen::stageToScreen(screenSize(), stage.x(), stage.y()));
     QTest::mouseMove(input, at);
     QTest::mouseClick(input, Qt::LeftButton, {}, at);
 }
@@ -105,8 +106,9 @@ public:
                     auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
                     if (lesson && !m_watched.contains(lesson)) {
                         m_watched.insert(lesson);
-                        connect(lesson, &TAC_1_Form::lessonShown, this,
-                                [this, lesson] { QTimer::singleShot(100, this, [=] { next(lesson); }); });
+                        connect(lesson, &TAC_1_Form::lessonShown, this, [this, lesson] {
+                            QTimer::singleShot(100, this, [=] { next(lesson); });
+                        });
                     }
                 });
         m_deadline.setSingleShot(true);
@@ -182,13 +184,16 @@ private slots:
     void menuToLessonsAndBack()
     {
         bool menuDisabled = false;
-        LessonScript script(*m_form, {
-            {11, [&](TAC_1_Form *lesson) {
-                 menuDisabled = !m_form->isEnabled();
-                 press(lesson, lessonscreen::Button::Next);
-             }},
-            {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
-        });
+        LessonScript script(
+            *m_form,
+            {
+                {11,
+                 [&](TAC_1_Form *lesson) {
+                     menuDisabled = !m_form->isEnabled();
+                     press(lesson, lessonscreen::Button::Next);
+                 }},
+                {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
+            });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
@@ -200,10 +205,12 @@ private slots:
 
     void groupFromALessonOpensItsFirstLesson()
     {
-        LessonScript script(*m_form, {
-            {24, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Next); }},
-            {31, [](TAC_1_Form *lesson) { lesson->close(); }},
-        });
+        LessonScript script(
+            *m_form,
+            {
+                {24, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Next); }},
+                {31, [](TAC_1_Form *lesson) { lesson->close(); }},
+            });
         m_form->flsFSCommand(QStringLiteral("Class"), QStringLiteral("Class2_4"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
@@ -216,13 +223,16 @@ private slots:
     {
         int takesAfterEntry = -1;
         LessonScript script(*m_form, {
-            {11, [&](TAC_1_Form *lesson) {
-                 // The menu's own command while the lesson shows, as a second click would send it.
-                 emit m_form->fls->fsCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
-                 takesAfterEntry = int(lessonWindows().size());
-                 press(lesson, lessonscreen::Button::Menu);
-             }},
-        });
+                                         {11,
+                                          [&](TAC_1_Form *lesson) {
+                                              // The menu's own command while the lesson shows, as a
+                                              // second click would send it.
+                                              emit m_form->fls->fsCommand(QStringLiteral("Group"),
+                                                                          QStringLiteral("Group2"));
+                                              takesAfterEntry = int(lessonWindows().size());
+                                              press(lesson, lessonscreen::Button::Menu);
+                                          }},
+                                     });
         click(m_form->fls, menuEntry);
         QTimer::singleShot(150, this, [&] { click(m_form->fls, menuEntry); });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
@@ -242,36 +252,38 @@ private slots:
     {
         QPointer<TAC_1_Form> minimised;
         bool restored = false;
-        LessonScript script(*m_form, {
-            {11, [&](TAC_1_Form *lesson) {
-                 press(lesson, lessonscreen::Button::Minimise);
-                 if (!QTest::qWaitFor(
-                         [&] {
-                             return m_form->FMinimizedLesson == lesson &&
-                                    (lesson->windowState() & Qt::WindowMinimized) &&
-                                    (m_form->windowState() & Qt::WindowMinimized);
-                         },
-                         10000)) {
-                     lesson->close();
-                     return;
-                 }
-                 minimised = lesson;
-                 m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
-                 restored = QTest::qWaitFor(
-                     [&] {
-                         return lessonsUp() == QList<TAC_1_Form *>{lesson} &&
-                                !(lesson->windowState() & Qt::WindowMinimized) &&
-                                m_form->FPendingCommand.isEmpty();
-                     },
-                     10000);
-                 if (!restored || !markShown(11)) {
-                     lesson->close();
-                     return;
-                 }
-                 press(lesson, lessonscreen::Button::Next);
-             }},
-            {12, [](TAC_1_Form *lesson) { lesson->close(); }},
-        });
+        LessonScript script(
+            *m_form, {
+                         {11,
+                          [&](TAC_1_Form *lesson) {
+                              press(lesson, lessonscreen::Button::Minimise);
+                              if (!QTest::qWaitFor(
+                                      [&] {
+                                          return m_form->FMinimizedLesson == lesson &&
+                                                 (lesson->windowState() & Qt::WindowMinimized) &&
+                                                 (m_form->windowState() & Qt::WindowMinimized);
+                                      },
+                                      10000)) {
+                                  lesson->close();
+                                  return;
+                              }
+                              minimised = lesson;
+                              m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
+                              restored = QTest::qWaitFor(
+                                  [&] {
+                                      return lessonsUp() == QList<TAC_1_Form *>{lesson} &&
+                                             !(lesson->windowState() & Qt::WindowMinimized) &&
+                                             m_form->FPendingCommand.isEmpty();
+                                  },
+                                  10000);
+                              if (!restored || !markShown(11)) {
+                                  lesson->close();
+                                  return;
+                              }
+                              press(lesson, lessonscreen::Button::Next);
+                          }},
+                         {12, [](TAC_1_Form *lesson) { lesson->close(); }},
+                     });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
@@ -299,19 +311,24 @@ private slots:
         connect(m_form->lessonPlayers(), &player::LessonPlayers::taken, this,
                 [&](player::FlashPlayer *fls) {
                     auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
-                    connect(lesson, &TAC_1_Form::presented, this, [&, lesson] {
-                        QTimer::singleShot(0, lesson, [&, lesson] {
-                            auto white = [] {
-                                return near(pixel(lessonscreen::markPoint(screenSize())), Qt::white) &&
-                                       near(pixel(lessonscreen::stageToScreen(screenSize(), 20, 100)),
-                                            Qt::white);
-                            };
-                            // Long enough for a lesson to have shown several times over.
-                            staysWhite = QTest::qWaitFor(white, 10000) &&
-                                         !QTest::qWaitFor([&] { return !white(); }, 3000);
-                            lesson->close();
-                        });
-                    }, Qt::SingleShotConnection);
+                    connect(
+                        lesson, &TAC_1_Form::presented, this,
+                        [&, lesson] {
+                            QTimer::singleShot(0, lesson, [&, lesson] {
+                                auto white = [] {
+                                    return near(pixel(lessonscreen::markPoint(screenSize())),
+                                                Qt::white) &&
+                                           near(pixel(lessonscreen::stageToScreen(screenSize(), 20,
+                                                                                  100)),
+                                                Qt::white);
+                                };
+                                // Long enough for a lesson to have shown several times over.
+                                staysWhite = QTest::qWaitFor(white, 10000) &&
+                                             !QTest::qWaitFor([&] { return !white(); }, 3000);
+                                lesson->close();
+                            });
+                        },
+                        Qt::SingleShotConnection);
                 });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
         QVERIFY(staysWhite);

@@ -198,8 +198,7 @@ private slots:
         bool reportedInTime = false;
         bool shown = false;
         QTimer::singleShot(0, window.get(), [&] {
-            reportedInTime =
-                QTest::qWaitFor([&] { return reported(commands) == report; }, 20000);
+            reportedInTime = QTest::qWaitFor([&] { return reported(commands) == report; }, 20000);
             const QPoint corner = lessonscreen::markPoint(lessonscreen::screenSize());
             shown = QTest::qWaitFor(
                 [&] { return lessonscreen::near(lessonscreen::pixel(corner), lessonColour); },

@@ -323,7 +323,8 @@ private slots:
             everShown = shown.wait(3000);
             const QSize screen = screenSize();
             mark = pixel(lessonscreen::markPoint(screen));
-            stage = pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y()));
+            stage =
+                pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y()));
             window->close();
         });
         QVERIFY(!everShown);
