@@ -130,6 +130,7 @@ public:
     {
         m_clock.start();
         m_watchdog.setSingleShot(true);
+        m_watchdog.setTimerType(Qt::PreciseTimer);
         m_watchdog.setInterval(kStallMs);
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] { stalled(); });
         QObject::connect(window.lessonPlayers(), &player::LessonPlayers::taken,
@@ -207,11 +208,14 @@ private:
             return;
         // Only a window that has taken its player can be moved on.
         if (figures.stalls > kMaxStalls || !m_lesson || m_lessonDone) {
+            std::fprintf(stderr, "stall %d after %d commands, %s; stopping\n", figures.stalls,
+                         m_nexts, m_lessonDone ? "no lesson window took a player" : "too many");
             finish();
             return;
         }
-        std::fprintf(stderr, "stall %d after %d commands; sending the lesson's command\n",
-                     figures.stalls, m_nexts);
+        std::fprintf(stderr, "stall %d after %d commands, %s; sending the lesson's command\n",
+                     figures.stalls, m_nexts,
+                     m_lessonShown ? "the lesson shown" : "the lesson's player taken");
         QObject::disconnect(m_commands);
         m_lessonShown = true;
         m_lessonDone = true;
