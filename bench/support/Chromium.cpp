@@ -2,8 +2,10 @@
 
 #include "HttpServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,9 +42,15 @@ ChromiumProcess::~ChromiumProcess()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-    // Chromium leaves read-only files in its profile, which QTemporaryDir cannot remove.
-    QProcess::execute(QStringLiteral("chmod"),
-                      {QStringLiteral("-R"), QStringLiteral("u+w"), m_profile.path()});
+    // Chromium leaves read-only files in its profile, which QTemporaryDir cannot remove, and
+    // its helper processes may still write there for a moment after the browser has ended.
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        QProcess::execute(QStringLiteral("chmod"),
+                          {QStringLiteral("-R"), QStringLiteral("u+w"), m_profile.path()});
+        if (QDir(m_profile.path()).removeRecursively())
+            break;
+        QThread::msleep(200);
+    }
 }
 
 void ChromiumProcess::start(const QStringList &extra, const QUrl &url)
