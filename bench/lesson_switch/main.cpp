@@ -38,9 +38,12 @@ namespace {
 // Warm-up: the first switches also wait for the players started with the menu.
 constexpr int kWarmUpSwitches = 3;
 // A switch or a hold that takes longer is a stall: it is counted, and the bench sends the
-// stalled lesson's command itself to go on. After more stalls than kMaxStalls it stops.
+// stalled lesson's command itself to go on. A switch may wait up to 15 s for its loader
+// (FlashPlayer::Settings::callTimeoutMs) and still end; a held lesson that has not sent its
+// command long after its hold has stopped running. After stalls in more than a tenth of the
+// switches the bench stops.
 constexpr int kStallMs = 20000;
-constexpr int kMaxStalls = 3;
+constexpr int kHoldStallMs = 5000;
 
 struct TreeMemory
 {
@@ -126,15 +129,16 @@ class SwitchRun
 {
 public:
     SwitchRun(player::TMain_Form &window, bool marked, int switches)
-        : m_marked(marked), m_switches(switches)
+        : m_marked(marked), m_switches(switches), m_maxStalls(qMax(3, switches / 10))
     {
         m_clock.start();
         m_watchdog.setSingleShot(true);
         m_watchdog.setTimerType(Qt::PreciseTimer);
-        m_watchdog.setInterval(kStallMs);
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] { stalled(); });
         QObject::connect(window.lessonPlayers(), &player::LessonPlayers::taken,
                          [this](player::FlashPlayer *lesson) { taken(lesson); });
+        // The course is entered 3 s after the menu runs; the menu's start is bounded as well.
+        m_watchdog.start(kStallMs + 3000);
     }
 
     Figures figures;
@@ -144,6 +148,7 @@ private:
     {
         QObject::disconnect(m_commands);
         m_lesson = lesson;
+        m_takenReady = lesson->isMovieReady();
         m_lessonShown = false;
         m_lessonDone = false;
         m_commands = QObject::connect(lesson, &player::FlashPlayer::fsCommand,
@@ -157,7 +162,7 @@ private:
                                               next();
                                           }
                                       });
-        m_watchdog.start();
+        m_watchdog.start(kStallMs);
     }
 
     void shown()
@@ -168,7 +173,7 @@ private:
         m_shownNs = m_clock.nsecsElapsed();
         if (m_nexts > kWarmUpSwitches)
             addSwitch(m_shownNs);
-        m_watchdog.start();
+        m_watchdog.start(kHoldStallMs);
     }
 
     void next()
@@ -180,7 +185,7 @@ private:
         if (m_marked && m_lessonShown && m_nexts > kWarmUpSwitches)
             figures.holdMs.append((m_nextNs - m_shownNs) / 1e6);
         ++m_nexts;
-        m_watchdog.start();
+        m_watchdog.start(kStallMs);
     }
 
     void addSwitch(qint64 endNs)
@@ -195,7 +200,7 @@ private:
         }
     }
 
-    // Nothing came for kStallMs: a lesson that never showed or never sent its command.
+    // A lesson that never showed, or never sent its command.
     void stalled()
     {
         if (m_finished)
@@ -203,25 +208,29 @@ private:
         ++figures.stalls;
         const bool waitingForShow = m_lessonDone || !m_lessonShown;
         if (waitingForShow && m_nexts > kWarmUpSwitches)
-            addSwitch(m_clock.nsecsElapsed()); // at least kStallMs, its true rank
+            addSwitch(m_clock.nsecsElapsed()); // longer than any it ended, its true rank
         if (m_finished)
             return;
         // Only a window that has taken its player can be moved on.
-        if (figures.stalls > kMaxStalls || !m_lesson || m_lessonDone) {
-            std::fprintf(stderr, "stall %d after %d commands, %s; stopping\n", figures.stalls,
-                         m_nexts, m_lessonDone ? "no lesson window took a player" : "too many");
+        if (figures.stalls > m_maxStalls || !m_lesson || m_lessonDone) {
+            std::fprintf(
+                stderr, "stall %d after %d commands, %s; stopping\n", figures.stalls, m_nexts,
+                !m_lesson || m_lessonDone ? "no lesson window took a player" : "too many stalls");
             finish();
             return;
         }
-        std::fprintf(stderr, "stall %d after %d commands, %s; sending the lesson's command\n",
+        std::fprintf(stderr,
+                     "stall %d after %d commands, %s (its loader %s when taken); sending the "
+                     "lesson's command\n",
                      figures.stalls, m_nexts,
-                     m_lessonShown ? "the lesson shown" : "the lesson's player taken");
+                     m_lessonShown ? "the lesson shown" : "the lesson's player taken",
+                     m_takenReady ? "ready" : "not ready");
         QObject::disconnect(m_commands);
         m_lessonShown = true;
         m_lessonDone = true;
         m_nextNs = m_clock.nsecsElapsed();
         ++m_nexts;
-        m_watchdog.start();
+        m_watchdog.start(kStallMs);
         emit m_lesson->fsCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
     }
 
@@ -234,10 +243,12 @@ private:
 
     const bool m_marked;
     const int m_switches;
+    const int m_maxStalls;
     QElapsedTimer m_clock;
     QTimer m_watchdog;
     QPointer<player::FlashPlayer> m_lesson;
     QMetaObject::Connection m_commands;
+    bool m_takenReady = false;
     bool m_lessonShown = false;
     bool m_lessonDone = false;
     bool m_finished = false;

@@ -46,7 +46,7 @@ ChromiumProcess::~ChromiumProcess()
     // its helper processes may still write there for a moment after the browser has ended.
     for (int attempt = 0; attempt < 25; ++attempt) {
         QProcess::execute(QStringLiteral("chmod"),
-                          {QStringLiteral("-R"), QStringLiteral("u+w"), m_profile.path()});
+                          {QStringLiteral("-Rf"), QStringLiteral("u+w"), m_profile.path()});
         if (QDir(m_profile.path()).removeRecursively())
             break;
         QThread::msleep(200);
