@@ -39,9 +39,9 @@ namespace {
 constexpr int kWarmUpSwitches = 3;
 // A switch or a hold that takes longer is a stall: it is counted, and the bench sends the
 // stalled lesson's command itself to go on. A switch may wait up to 15 s for its loader
-// (FlashPlayer::Settings::callTimeoutMs) and still end; a held lesson that has not sent its
-// command long after its hold has stopped running. After stalls in more than a tenth of the
-// switches the bench stops.
+// (FlashPlayer::Settings::callTimeoutMs) and still end; a held lesson stalls when its command
+// has not come 5 s after its first frame, a hold of 800 ms running six times slow or not at
+// all. After stalls in more than a tenth of the switches the bench stops.
 constexpr int kStallMs = 20000;
 constexpr int kHoldStallMs = 5000;
 
