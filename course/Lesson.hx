@@ -7,7 +7,8 @@ import flash.text.TextFormatAlign;
 
 // One lesson of the demo course, built once per lesson code (-D lesson=NN).
 // With -D autonext it sends its next command from its first frame, as the
-// switching benchmark needs.
+// switching benchmark needs; with -D dwell=MS as well, it marks its first frame
+// with a command that no window acts on and sends its next command MS later.
 class Lesson extends Sprite {
 	static var GROUP_SIZES = [4, 4, 3, 6];
 	static var NUMERALS = ["一", "二", "三", "四"];
@@ -16,6 +17,10 @@ class Lesson extends Sprite {
 	#error "build with -D lesson=NN, the lesson code"
 	#end
 	static var CODE:Int = Std.parseInt(haxe.macro.Compiler.getDefine("lesson"));
+
+	#if dwell
+	static var DWELL_MS:Int = Std.parseInt(haxe.macro.Compiler.getDefine("dwell"));
+	#end
 
 	var group:Int;
 	var lesson:Int;
@@ -51,7 +56,10 @@ class Lesson extends Sprite {
 		addChild(button("最小化", "MINI", "", 527, 560));
 		addChild(button("退出", "Quit", "", 757, 560));
 
-		#if autonext
+		#if (autonext && dwell)
+		flash.Lib.fscommand("FirstFrame", "");
+		haxe.Timer.delay(function() flash.Lib.fscommand(next[0], next[1]), DWELL_MS);
+		#elseif autonext
 		flash.Lib.fscommand(next[0], next[1]);
 		#end
 	}

@@ -1,10 +1,13 @@
-// bench_lesson_switch SWITCHES CHROMIUM (see run.sh): lesson switches in the player's main
-// window, the memory of the process tree over them, and the Chromium anchor.
+// bench_lesson_switch b2b|dwell SWITCHES, or bench_lesson_switch anchor CHROMIUM (see run.sh):
+// lesson switches in the player's main window, the memory of the process tree over them, and
+// the Chromium anchor.
 //
-// The lessons send their next command from their first frame, so the time from one lesson's
-// command to the next lesson's is one switch: the old window closing, the dispatch, the next
-// window taking a player, the loader reading and unshifting the file and the lesson's first
-// frame running.
+// One switch runs from a lesson's next command to the next lesson's first frame: the old
+// window closing, the dispatch, the next window taking a player, the loader reading and
+// unshifting the file and the lesson's first frame running. In b2b the lessons send their next
+// command from their first frame, so one switch follows the other at once. In dwell they mark
+// their first frame with a command that no window acts on and send their next command a while
+// later, as a student reads; the switch ends at the mark, so the wait is not part of it.
 #include "player/Main.h"
 #include "Chromium.h"
 #include "HttpServer.h"
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +37,13 @@ namespace {
 
 // Warm-up: the first switches also wait for the players started with the menu.
 constexpr int kWarmUpSwitches = 3;
+// A switch or a hold that takes longer is a stall: it is counted, and the bench sends the
+// stalled lesson's command itself to go on. A switch may wait up to 15 s for its loader
+// (FlashPlayer::Settings::callTimeoutMs) and still end; a held lesson stalls when its command
+// has not come 5 s after its first frame, a hold of 800 ms running six times slow or not at
+// all. After stalls in more than a tenth of the switches the bench stops.
+constexpr int kStallMs = 20000;
+constexpr int kHoldStallMs = 5000;
 
 struct TreeMemory
 {
@@ -103,47 +114,203 @@ double anchorMedian(const QString &chromium, int runs)
     return times.isEmpty() ? -1 : bench::percentile(times, 0.5);
 }
 
+struct Figures
+{
+    QList<double> switchMs;
+    QList<double> holdMs; // from a lesson's first frame to its next command (dwell)
+    int stalls = 0;
+    bool completed = false;
+    TreeMemory after20;
+    TreeMemory afterAll;
+};
+
+// Follows the lessons' commands through the window that lessonPlayers() hands each lesson.
+class SwitchRun
+{
+public:
+    SwitchRun(player::TMain_Form &window, bool marked, int switches)
+        : m_marked(marked), m_switches(switches), m_maxStalls(qMax(3, switches / 10))
+    {
+        m_clock.start();
+        m_watchdog.setSingleShot(true);
+        m_watchdog.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] { stalled(); });
+        QObject::connect(window.lessonPlayers(), &player::LessonPlayers::taken,
+                         [this](player::FlashPlayer *lesson) { taken(lesson); });
+        // The course is entered 3 s after the menu runs; the menu's start is bounded as well.
+        m_watchdog.start(kStallMs + 3000);
+    }
+
+    Figures figures;
+
+private:
+    void taken(player::FlashPlayer *lesson)
+    {
+        QObject::disconnect(m_commands);
+        m_lesson = lesson;
+        m_takenReady = lesson->isMovieReady();
+        m_lessonShown = false;
+        m_lessonDone = false;
+        m_commands = QObject::connect(lesson, &player::FlashPlayer::fsCommand,
+                                      [this](const QString &command) {
+                                          if (!m_marked) {
+                                              shown();
+                                              next();
+                                          } else if (command == QLatin1String("FirstFrame")) {
+                                              shown();
+                                          } else {
+                                              next();
+                                          }
+                                      });
+        m_watchdog.start(kStallMs);
+    }
+
+    void shown()
+    {
+        if (m_lessonShown || m_finished)
+            return;
+        m_lessonShown = true;
+        m_shownNs = m_clock.nsecsElapsed();
+        if (m_nexts > kWarmUpSwitches)
+            addSwitch(m_shownNs);
+        m_watchdog.start(kHoldStallMs);
+    }
+
+    void next()
+    {
+        if (m_lessonDone || m_finished)
+            return;
+        m_lessonDone = true;
+        m_nextNs = m_clock.nsecsElapsed();
+        if (m_marked && m_lessonShown && m_nexts > kWarmUpSwitches)
+            figures.holdMs.append((m_nextNs - m_shownNs) / 1e6);
+        ++m_nexts;
+        m_watchdog.start(kStallMs);
+    }
+
+    void addSwitch(qint64 endNs)
+    {
+        figures.switchMs.append((endNs - m_nextNs) / 1e6);
+        if (figures.switchMs.size() == 20)
+            figures.after20 = treeMemory();
+        if (figures.switchMs.size() == m_switches) {
+            figures.afterAll = treeMemory();
+            figures.completed = true;
+            finish();
+        }
+    }
+
+    // A lesson that never showed, or never sent its command.
+    void stalled()
+    {
+        if (m_finished)
+            return;
+        ++figures.stalls;
+        const bool waitingForShow = m_lessonDone || !m_lessonShown;
+        if (waitingForShow && m_nexts > kWarmUpSwitches)
+            addSwitch(m_clock.nsecsElapsed()); // longer than any it ended, its true rank
+        if (m_finished)
+            return;
+        // Only a window that has taken its player can be moved on.
+        if (figures.stalls > m_maxStalls || !m_lesson || m_lessonDone) {
+            std::fprintf(
+                stderr, "stall %d after %d commands, %s; stopping\n", figures.stalls, m_nexts,
+                !m_lesson || m_lessonDone ? "no lesson window took a player" : "too many stalls");
+            finish();
+            return;
+        }
+        std::fprintf(stderr,
+                     "stall %d after %d commands, %s (its loader %s when taken); sending the "
+                     "lesson's command\n",
+                     figures.stalls, m_nexts,
+                     m_lessonShown ? "the lesson shown" : "the lesson's player taken",
+                     m_takenReady ? "ready" : "not ready");
+        QObject::disconnect(m_commands);
+        m_lessonShown = true;
+        m_lessonDone = true;
+        m_nextNs = m_clock.nsecsElapsed();
+        ++m_nexts;
+        m_watchdog.start(kStallMs);
+        emit m_lesson->fsCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+    }
+
+    void finish()
+    {
+        m_finished = true;
+        m_watchdog.stop();
+        QCoreApplication::exit(0);
+    }
+
+    const bool m_marked;
+    const int m_switches;
+    const int m_maxStalls;
+    QElapsedTimer m_clock;
+    QTimer m_watchdog;
+    QPointer<player::FlashPlayer> m_lesson;
+    QMetaObject::Connection m_commands;
+    bool m_takenReady = false;
+    bool m_lessonShown = false;
+    bool m_lessonDone = false;
+    bool m_finished = false;
+    int m_nexts = 0;
+    qint64 m_shownNs = 0;
+    qint64 m_nextNs = 0;
+};
+
+void printFigures(const Figures &figures, bool dwell, int switches)
+{
+    const char *name = dwell ? "lesson_switch_dwell" : "lesson_switch";
+    const char *memory = dwell ? "dwell_" : "";
+    std::printf("%s_count %d switches\n", name, int(figures.switchMs.size()));
+    std::printf("%s_stalls %d stalls\n", name, figures.stalls);
+    std::printf("%s_p50 %.0f ms\n", name, bench::percentile(figures.switchMs, 0.50));
+    std::printf("%s_p95 %.0f ms\n", name, bench::percentile(figures.switchMs, 0.95));
+    std::printf("%s_max %.0f ms\n", name, bench::percentile(figures.switchMs, 1.0));
+    if (dwell)
+        std::printf("%s_hold_p50 %.0f ms\n", name, bench::percentile(figures.holdMs, 0.50));
+    if (figures.after20.rssKiB > 0) {
+        std::printf("%srss_after_20 %.0f MiB\n", memory, figures.after20.rssKiB / 1024.0);
+        if (figures.completed) {
+            const TreeMemory &a = figures.after20;
+            const TreeMemory &b = figures.afterAll;
+            std::printf("%srss_after_%d %.0f MiB\n", memory, switches, b.rssKiB / 1024.0);
+            std::printf("%srss_growth_%d %.1f %%\n", memory, switches,
+                        100.0 * (b.rssKiB - a.rssKiB) / a.rssKiB);
+            std::printf("%spss_growth_%d %.1f %%\n", memory, switches,
+                        100.0 * (b.pssKiB - a.pssKiB) / a.pssKiB);
+        }
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SWITCHES CHROMIUM\n", argv[0]);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (argc < 3 || (mode != "b2b" && mode != "dwell" && mode != "anchor")) {
+        std::fprintf(stderr, "usage: %s b2b|dwell SWITCHES, or %s anchor CHROMIUM\n", argv[0],
+                     argv[0]);
         return 2;
     }
-    const int switches = qMax(50, atoi(argv[1]));
-    const QString chromium = QString::fromLocal8Bit(argv[2]);
-
     common::applyChromiumSandboxRule();
     player::FlashPlayer::registerScheme();
     QApplication app(argc, argv);
+    if (mode == "anchor") {
+        std::printf("anchor_lesson_open_p50 %.0f ms\n",
+                    anchorMedian(QString::fromLocal8Bit(argv[2]), 5));
+        return 0;
+    }
+    const bool dwell = mode == "dwell";
+    const int switches = qMax(50, atoi(argv[2]));
 
     player::FlashPlayer::Settings settings;
     settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
-    player::TMain_Form window(QStringLiteral(VERADANE_BENCH_COURSE), player::TMain_Form::menuMovie,
-                              settings);
+    player::TMain_Form window(dwell ? QStringLiteral(VERADANE_BENCH_DWELL_COURSE)
+                                    : QStringLiteral(VERADANE_BENCH_COURSE),
+                              player::TMain_Form::menuMovie, settings);
     window.show();
-
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> commandNs;
-    TreeMemory after20;
-    TreeMemory afterAll;
-    QMetaObject::Connection lessonCommands;
-    QObject::connect(
-        window.lessonPlayers(), &player::LessonPlayers::taken, [&](player::FlashPlayer *lesson) {
-            QObject::disconnect(lessonCommands);
-            lessonCommands = QObject::connect(lesson, &player::FlashPlayer::fsCommand, [&] {
-                commandNs.append(clock.nsecsElapsed());
-                const int done = int(commandNs.size()) - 1 - kWarmUpSwitches;
-                if (done == 20)
-                    after20 = treeMemory();
-                if (done == switches) {
-                    afterAll = treeMemory();
-                    QCoreApplication::exit(0);
-                }
-            });
-        });
+    SwitchRun run(window, dwell, switches);
 
     // Enter the course the way the menu does, once the menu and the lesson players run.
     QObject::connect(window.fls, &player::FlashPlayer::movieReady, [&] {
@@ -152,27 +319,15 @@ int main(int argc, char *argv[])
         });
     });
     QTimer::singleShot(30 * 60 * 1000, [] { QCoreApplication::exit(1); });
-    const int status = app.exec();
+    app.exec();
 
-    QList<double> switchMs;
-    for (qsizetype i = kWarmUpSwitches + 1; i < commandNs.size(); ++i)
-        switchMs.append((commandNs.at(i) - commandNs.at(i - 1)) / 1e6);
-    if (status != 0 || switchMs.size() < switches) {
-        std::fprintf(stderr, "only %d switches measured\n", int(switchMs.size()));
+    if (dwell)
+        std::printf("lesson_switch_dwell_ms %d ms\n", VERADANE_BENCH_DWELL_MS);
+    printFigures(run.figures, dwell, switches);
+    if (!run.figures.completed) {
+        std::fprintf(stderr, "only %d of %d switches measured\n", int(run.figures.switchMs.size()),
+                     switches);
         return 1;
     }
-    std::printf("lesson_switch_count %d switches\n", int(switchMs.size()));
-    std::printf("lesson_switch_p50 %.0f ms\n", bench::percentile(switchMs, 0.50));
-    std::printf("lesson_switch_p95 %.0f ms\n", bench::percentile(switchMs, 0.95));
-    std::printf("lesson_switch_max %.0f ms\n", bench::percentile(switchMs, 1.0));
-    std::printf("rss_after_20 %.0f MiB\n", after20.rssKiB / 1024.0);
-    std::printf("rss_after_%d %.0f MiB\n", switches, afterAll.rssKiB / 1024.0);
-    std::printf("rss_growth_%d %.1f %%\n", switches,
-                100.0 * (afterAll.rssKiB - after20.rssKiB) / after20.rssKiB);
-    std::printf("pss_growth_%d %.1f %%\n", switches,
-                100.0 * (afterAll.pssKiB - after20.pssKiB) / after20.pssKiB);
-    std::fflush(stdout);
-
-    std::printf("anchor_lesson_open_p50 %.0f ms\n", anchorMedian(chromium, 5));
     return 0;
 }

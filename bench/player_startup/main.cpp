@@ -6,6 +6,7 @@
 // page reports through its loopback server once the same pixels are on Ruffle's canvas.
 #include "Chromium.h"
 #include "HttpServer.h"
+#include "MenuScreen.h"
 #include "ProcessTree.h"
 #include "Stats.h"
 
@@ -14,8 +15,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -27,34 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-QPoint onScreen(const QPointF &stage, const QSize &screen)
-{
-    const double scale = std::min(screen.width() / 1024.0, screen.height() / 768.0);
-    return QPoint(int((screen.width() - 1024 * scale) / 2 + stage.x() * scale),
-                  int((screen.height() - 768 * scale) / 2 + stage.y() * scale));
-}
-
-// The menu's first frame has been drawn: its banner and the gold bar below it.
-bool menuDrawn(QScreen *screen)
-{
-    const QSize size = screen->geometry().size();
-    const QPoint banner = onScreen({20, 100}, size);
-    const QPoint bar = onScreen({20, 204}, size);
-    const QImage strip =
-        screen->grabWindow(0, banner.x(), banner.y(), 1, bar.y() - banner.y() + 1).toImage();
-    if (strip.height() < 2)
-        return false;
-    return strip.pixelColor(0, 0) == QColor(0x1F, 0x3A, 0x5F) &&
-           strip.pixelColor(0, strip.height() - 1) == QColor(0xE0, 0xA5, 0x26);
-}
-
-void clickAt(const QPoint &at)
-{
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
 
 struct PlayerRun
 {
@@ -74,7 +45,7 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
     if (!player.waitForStarted())
         return run;
     while (timer.elapsed() < 60000 && player.state() == QProcess::Running) {
-        if (menuDrawn(screen)) {
+        if (bench::menuDrawn(screen)) {
             run.startupMs = timer.nsecsElapsed() / 1e6;
             break;
         }
@@ -83,7 +54,7 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
     if (run.startupMs >= 0) {
         QThread::msleep(1500); // let the menu settle before reading the memory
         run.memoryMiB = bench::pssBytes(bench::processTree(player.processId())) / (1024.0 * 1024.0);
-        clickAt(onScreen({512, 572}, screen->geometry().size())); // "退出"
+        bench::clickAt(bench::onScreen({512, 572}, screen->geometry().size())); // "退出"
     }
     if (!player.waitForFinished(15000)) {
         player.kill();

@@ -2,10 +2,10 @@
 
 #include "HttpServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -13,30 +13,59 @@
 
 namespace bench {
 
-QStringList chromiumArguments(const QString &profileDir)
+QStringList chromiumArguments(const QString &profileDir, bool headless)
 {
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("--disable-gpu"),
+    QStringList arguments{QStringLiteral("--disable-gpu"),
                           QStringLiteral("--no-first-run"),
                           QStringLiteral("--disable-background-networking"),
                           QStringLiteral("--disable-component-update"),
                           QStringLiteral("--disable-sync"),
                           QStringLiteral("--user-data-dir=") + profileDir};
+    if (headless)
+        arguments.prepend(QStringLiteral("--headless"));
     if (geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox");
     return arguments;
 }
 
-std::optional<PageReport> openUntilReport(const QString &chromium, const QStringList &extra,
-                                          const QUrl &url, testsupport::HttpServer &server,
-                                          const QByteArray &reportPath)
+ChromiumProcess::ChromiumProcess(const QString &chromium, bool headless)
+    : m_program(chromium), m_headless(headless)
 {
-    QTemporaryDir profile;
-    const QStringList arguments = chromiumArguments(profile.path()) << extra << url.toString();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+}
 
-    QProcess browser;
-    browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.setStandardOutputFile(QProcess::nullDevice());
+ChromiumProcess::~ChromiumProcess()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // Chromium leaves read-only files in its profile, which QTemporaryDir cannot remove, and
+    // its helper processes may still write there for a moment after the browser has ended.
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        QProcess::execute(QStringLiteral("chmod"),
+                          {QStringLiteral("-Rf"), QStringLiteral("u+w"), m_profile.path()});
+        if (QDir(m_profile.path()).removeRecursively())
+            break;
+        QThread::msleep(200);
+    }
+}
+
+void ChromiumProcess::start(const QStringList &extra, const QUrl &url)
+{
+    m_process.start(m_program, chromiumArguments(m_profile.path(), m_headless)
+                                   << extra << url.toString());
+    m_process.waitForStarted();
+}
+
+std::optional<PageReport> ChromiumProcess::startUntilReport(const QStringList &extra,
+                                                            const QUrl &url,
+                                                            testsupport::HttpServer &server,
+                                                            const QByteArray &reportPath,
+                                                            int timeoutMs)
+{
     QEventLoop loop;
     QElapsedTimer timer;
     std::optional<PageReport> report;
@@ -48,20 +77,20 @@ std::optional<PageReport> openUntilReport(const QString &chromium, const QString
                                  loop.quit();
                              }
                          });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     timer.start();
-    browser.start(chromium, arguments);
+    start(extra, url);
     loop.exec();
     QObject::disconnect(connection);
-    browser.terminate();
-    if (!browser.waitForFinished(10000)) {
-        browser.kill();
-        browser.waitForFinished(5000);
-    }
-    // Chromium leaves read-only files in its profile, which QTemporaryDir cannot remove.
-    QProcess::execute(QStringLiteral("chmod"),
-                      {QStringLiteral("-R"), QStringLiteral("u+w"), profile.path()});
     return report;
+}
+
+std::optional<PageReport> openUntilReport(const QString &chromium, const QStringList &extra,
+                                          const QUrl &url, testsupport::HttpServer &server,
+                                          const QByteArray &reportPath)
+{
+    ChromiumProcess browser(chromium, true);
+    return browser.startUntilReport(extra, url, server, reportPath);
 }
 
 } // namespace bench

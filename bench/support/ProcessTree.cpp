@@ -9,14 +9,20 @@
 namespace bench {
 
 namespace {
-qint64 parentOf(const QString &pid)
+// The fields of /proc/PID/stat after the command name, from the state on.
+QList<QByteArray> statFields(const QString &pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray line = stat.readAll();
     // The command name in parentheses may hold blanks; the fields follow the last ')'.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+qint64 parentOf(const QString &pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
     return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
 }
 } // namespace
@@ -62,6 +68,16 @@ qint64 pssBytes(const QList<qint64> &pids)
 qint64 rssBytes(const QList<qint64> &pids)
 {
     return rollupBytes(pids, "Rss:");
+}
+
+ProcessCpu processCpu(qint64 pid)
+{
+    // From the state: utime and stime are the 12th and 13th, starttime the 20th.
+    const QList<QByteArray> fields = statFields(QString::number(pid));
+    if (fields.size() < 20)
+        return {};
+    return ProcessCpu{fields.at(19).toLongLong(),
+                      fields.at(11).toLongLong() + fields.at(12).toLongLong()};
 }
 
 bool anyAlive(const QList<qint64> &pids)

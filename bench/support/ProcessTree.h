@@ -16,4 +16,13 @@ qint64 rssBytes(const QList<qint64> &pids);
 
 bool anyAlive(const QList<qint64> &pids);
 
+struct ProcessCpu
+{
+    qint64 startTick = -1; // when it started, in clock ticks since boot: tells a reused pid apart
+    qint64 cpuTicks = 0;   // utime + stime, its own, its children's left out
+};
+
+// The CPU time a process has used so far; startTick -1 when it is gone.
+ProcessCpu processCpu(qint64 pid);
+
 } // namespace bench

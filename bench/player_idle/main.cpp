@@ -1,0 +1,247 @@
+// bench_player_idle STAGE CHROMIUM SECONDS (see run.sh): what the installed player costs while
+// its menu shows, and what Debian's Chromium costs showing the same menu on the same display.
+//
+// Each is watched for SECONDS from the moment the menu's first frame is on the X screen (the
+// banner and the gold bar its first-frame script draws). CPU is the whole process tree's
+// utime + stime over that window, in per cent of one core: every process's own times are read
+// every 200 ms, so a process that ends in the window counts up to its last reading and one
+// that starts in it counts whole. Memory and the process count are read at the window's end.
+#include "Chromium.h"
+#include "HttpServer.h"
+#include "MenuScreen.h"
+#include "ProcessTree.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPair>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMenuTimeoutMs = 60000;
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Events go on being handled meanwhile, so that the loopback server answers the anchor.
+bool waitForMenu(QScreen *screen, const std::function<bool()> &running)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kMenuTimeoutMs && running()) {
+        if (bench::menuDrawn(screen))
+            return true;
+        waitMs(20);
+    }
+    return false;
+}
+
+// The CPU time a process tree uses from the first sample on.
+class TreeCpu
+{
+public:
+    explicit TreeCpu(qint64 root) : m_root(root) {}
+
+    void sample()
+    {
+        for (qint64 pid : bench::processTree(m_root)) {
+            const bench::ProcessCpu cpu = bench::processCpu(pid);
+            if (cpu.startTick < 0)
+                continue;
+            const QPair<qint64, qint64> key(pid, cpu.startTick);
+            if (!m_first.contains(key))
+                m_first.insert(key, m_sampled ? 0 : cpu.cpuTicks);
+            m_last.insert(key, cpu.cpuTicks);
+        }
+        m_sampled = true;
+    }
+
+    qint64 ticks() const
+    {
+        qint64 total = 0;
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
+            total += it.value() - m_first.value(it.key());
+        return total;
+    }
+
+private:
+    qint64 m_root;
+    bool m_sampled = false;
+    QHash<QPair<qint64, qint64>, qint64> m_first;
+    QHash<QPair<qint64, qint64>, qint64> m_last;
+};
+
+struct Idle
+{
+    double cpuPercent = -1; // of one core
+    double rssMiB = 0;
+    double pssMiB = 0;
+    int processes = 0;
+};
+
+Idle watch(qint64 root, int seconds, const std::function<bool()> &running)
+{
+    TreeCpu cpu(root);
+    QElapsedTimer timer;
+    timer.start();
+    cpu.sample();
+    while (timer.elapsed() < seconds * 1000) {
+        waitMs(200);
+        if (!running())
+            return {};
+        cpu.sample();
+    }
+    const double elapsedS = timer.nsecsElapsed() / 1e9;
+    const QList<qint64> tree = bench::processTree(root);
+    Idle idle;
+    idle.cpuPercent = 100.0 * cpu.ticks() / sysconf(_SC_CLK_TCK) / elapsedS;
+    idle.rssMiB = bench::rssBytes(tree) / (1024.0 * 1024.0);
+    idle.pssMiB = bench::pssBytes(tree) / (1024.0 * 1024.0);
+    idle.processes = int(tree.size());
+    return idle;
+}
+
+Idle runPlayer(const QString &stage, int seconds, QScreen *screen)
+{
+    QProcess player;
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.setStandardOutputFile(QProcess::nullDevice());
+    player.start(stage + QStringLiteral("VX590_Theory"), {});
+    if (!player.waitForStarted())
+        return {};
+    const auto running = [&] { return player.state() == QProcess::Running; };
+    Idle idle;
+    if (waitForMenu(screen, running))
+        idle = watch(player.processId(), seconds, running);
+    else
+        std::fprintf(stderr, "the player's menu did not appear\n");
+    bench::clickAt(bench::onScreen({512, 572}, screen->geometry().size())); // "退出"
+    if (!player.waitForFinished(15000)) {
+        std::fprintf(stderr, "the player did not end from its menu\n");
+        player.kill();
+        player.waitForFinished(5000);
+    }
+    return idle;
+}
+
+Idle runAnchor(const QString &stage, const QString &chromium, int seconds, QScreen *screen)
+{
+    testsupport::HttpServer server(600);
+    if (!server.listen())
+        return {};
+    auto serveFile = [&](const QByteArray &path, const QString &file, const QByteArray &type) {
+        testsupport::HttpServer::Response response;
+        response.contentType = type;
+        response.body = readFile(file);
+        server.serve(path, response);
+    };
+    serveFile("/", QStringLiteral(VERADANE_ANCHOR_PAGE), "text/html; charset=utf-8");
+    serveFile("/Menu.swf", QStringLiteral(VERADANE_MENU_SWF), "application/x-shockwave-flash");
+    const QDir ruffle(stage + QStringLiteral("ruffle"));
+    for (const QString &name : ruffle.entryList(QDir::Files)) {
+        serveFile("/ruffle/" + name.toUtf8(), ruffle.filePath(name),
+                  name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript");
+    }
+    QProcess fcMatch;
+    fcMatch.start(QStringLiteral("fc-match"),
+                  {QStringLiteral("-f"), QStringLiteral("%{file}\n%{fullname}"),
+                   QStringLiteral("Noto Sans CJK SC:lang=zh-cn")});
+    fcMatch.waitForFinished();
+    const QStringList font = QString::fromUtf8(fcMatch.readAllStandardOutput()).split('\n');
+    serveFile("/fonts/cjk", font.value(0), "application/octet-stream");
+    testsupport::HttpServer::Response done;
+    done.status = 204;
+    server.serve("/done", done);
+    QUrl url = server.url(QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("fontname"), font.value(1).section(',', 0, 0));
+    url.setQuery(query);
+
+    bench::ChromiumProcess browser(chromium, false);
+    // Without a window manager, kiosk mode alone leaves the window at its default size.
+    const QSize size = screen->geometry().size();
+    browser.start({QStringLiteral("--kiosk"), QStringLiteral("--window-position=0,0"),
+                   QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                   QStringLiteral("--autoplay-policy=no-user-gesture-required")},
+                  url);
+    const auto running = [&] { return browser.isRunning(); };
+    if (!waitForMenu(screen, running)) {
+        std::fprintf(stderr, "the menu did not appear in Chromium\n");
+        return {};
+    }
+    return watch(browser.processId(), seconds, running);
+}
+
+void printIdle(const char *name, const Idle &idle)
+{
+    std::printf("%s_cpu %.0f %%\n", name, idle.cpuPercent);
+    std::printf("%s_rss %.0f MiB\n", name, idle.rssMiB);
+    std::printf("%s_pss %.0f MiB\n", name, idle.pssMiB);
+    std::printf("%s_processes %d processes\n", name, idle.processes);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s STAGE CHROMIUM SECONDS\n", argv[0]);
+        return 2;
+    }
+    const QString stage = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    const QString chromium = QString::fromLocal8Bit(argv[2]);
+    const int seconds = qMax(5, atoi(argv[3]));
+    QScreen *screen = QGuiApplication::primaryScreen();
+
+    testsupport::StandIn::Options options;
+    options.logins = {QStringLiteral("sa:bench")};
+    options.lifetimeSeconds = 600;
+    testsupport::StandIn standIn(options);
+    if (!standIn.isRunning()) {
+        std::fprintf(stderr, "the TDS stand-in did not start\n");
+        return 1;
+    }
+    QFile config(stage + QStringLiteral("config.ini"));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    config.write("[Server]\r\nServerName=" + standIn.serverName().toLatin1() +
+                 "\r\nUserName=sa\r\nUserPassword=bench\r\nDataBase=TovrelDemo\r\n");
+    config.close();
+
+    const Idle player = runPlayer(stage, seconds, screen);
+    if (player.cpuPercent < 0)
+        return 1;
+    printIdle("player_idle", player);
+
+    const Idle anchor = runAnchor(stage, chromium, seconds, screen);
+    if (anchor.cpuPercent < 0)
+        return 1;
+    printIdle("anchor_idle", anchor);
+    std::printf("player_idle_cpu_ratio %.2f\n", player.cpuPercent / anchor.cpuPercent);
+    std::printf("player_idle_pss_ratio %.2f\n", player.pssMiB / anchor.pssMiB);
+    return 0;
+}
