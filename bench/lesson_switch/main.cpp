@@ -13,6 +13,7 @@
 #include "HttpServer.h"
 #include "ProcessTree.h"
 #include "Stats.h"
+#include "common/SceneGraph.h"
 #include "common/StartUp.h"
 #include "player/CjkFont.h"
 #include "player/FlashPlayer.h"
@@ -293,8 +294,9 @@ int main(int argc, char *argv[])
                      argv[0]);
         return 2;
     }
-    common::applyChromiumSandboxRule();
-    player::FlashPlayer::registerScheme();
+    // As the player starts: the same flags, scheme and scene graph backend.
+    player::FlashPlayer::initialize();
+    common::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     if (mode == "anchor") {
         std::printf("anchor_lesson_open_p50 %.0f ms\n",
