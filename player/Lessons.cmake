@@ -3,6 +3,7 @@
 
 target_sources(playerlib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AC_1.cpp ${CMAKE_CURRENT_LIST_DIR}/AC_1.h
+    ${CMAKE_CURRENT_LIST_DIR}/CourseCommand.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.h
     ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.cpp ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.h)
 target_link_libraries(playerlib PUBLIC lessonfile)
