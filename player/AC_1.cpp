@@ -1,5 +1,6 @@
 #include "AC_1.h"
 
+#include "CourseCommand.h"
 #include "FlashPlayer.h"
 
 #include <QCloseEvent>
@@ -58,14 +59,21 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
     }
     if (m_ended || !m_engaged)
         return;
-    if (command == QLatin1String("Group") || command == QLatin1String("Class") ||
-        command == QLatin1String("Return") || command == QLatin1String("Quit")) {
+    switch (parseCourseCommand(command)) {
+    case CourseCommand::Group:
+    case CourseCommand::Class:
+    case CourseCommand::Return:
+    case CourseCommand::Quit:
         m_host.setMinimizedLesson(nullptr);
         m_host.setPendingCommand(command, args);
         endLesson();
-    } else if (command == QLatin1String("MINI")) {
+        break;
+    case CourseCommand::Mini:
         m_host.setMinimizedLesson(this);
         m_host.minimizeApplication();
+        break;
+    case CourseCommand::None:
+        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Dispatcher.h"
 
+#include "CourseCommand.h"
 #include "LessonTable.h"
 
 namespace player {
@@ -12,12 +13,16 @@ constexpr int kMenuStartFrame = 0;
 
 } // namespace
 
+ExternalInterfaceCall LessonCall(int code, bool trailingBlank)
+{
+    const QString path = QStringLiteral("BAK\\\\%1.bak").arg(code, 2, 10, QLatin1Char('0')) +
+                         (trailingBlank ? QStringLiteral(" ") : QString());
+    return {QStringLiteral("mySetText"), QJsonArray{path}};
+}
+
 QString LessonRequest(int code, bool trailingBlank)
 {
-    return QStringLiteral("<invoke name=\"mySetText\" returntype=\"xml\"><arguments><string>") +
-           QStringLiteral("BAK\\\\%1.bak").arg(code, 2, 10, QLatin1Char('0')) +
-           (trailingBlank ? QStringLiteral(" ") : QString()) +
-           QStringLiteral("</string></arguments></invoke>");
+    return externalInterfaceRequest(LessonCall(code, trailingBlank));
 }
 
 Dispatcher::Dispatcher(QString &pendingCommand, QString &pendingArgs, CourseActions &actions)
@@ -46,20 +51,28 @@ void Dispatcher::fsChange(const QString &command, const QString &args)
 
 void Dispatcher::dispatch(const QString &command, const QString &args, bool deferred)
 {
-    if (command == QLatin1String("Group")) {
+    switch (parseCourseCommand(command)) {
+    case CourseCommand::Group:
         if (const int code = lessons::groupLessonCode(args)) {
             const bool blank = !(deferred && args == QLatin1String("Group1"));
-            m_actions.ShowLesson(code, LessonRequest(code, blank));
+            m_actions.ShowLesson(code, LessonCall(code, blank));
         }
-    } else if (command == QLatin1String("Class")) {
+        break;
+    case CourseCommand::Class:
         if (const int code = lessons::classLessonCode(args))
-            m_actions.ShowLesson(code, LessonRequest(code));
-    } else if (command == QLatin1String("Return")) {
+            m_actions.ShowLesson(code, LessonCall(code));
+        break;
+    case CourseCommand::Return:
         m_actions.gotoMenuFrame(QStringLiteral("_root"), kMenuStartFrame);
-    } else if (command == QLatin1String("Quit")) {
+        break;
+    case CourseCommand::Quit:
         m_actions.quitApplication();
-    } else if (command == QLatin1String("MINI")) {
+        break;
+    case CourseCommand::Mini:
         m_actions.minimizeApplication();
+        break;
+    case CourseCommand::None:
+        break;
     }
 }
 

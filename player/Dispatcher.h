@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExternalInterfaceXml.h"
+
 #include <QString>
 
 namespace player {
@@ -10,8 +12,9 @@ class CourseActions
 {
 public:
     virtual ~CourseActions() = default;
-    // Opens the lesson window of code, hands it the request, and returns once it closed.
-    virtual void ShowLesson(int code, const QString &request) = 0;
+    // Opens the lesson window of code, makes the request of its loader, and returns once it
+    // closed.
+    virtual void ShowLesson(int code, const ExternalInterfaceCall &request) = 0;
     // Go-to-frame on the main window's player.
     virtual void gotoMenuFrame(const QString &target, int frame) = 0;
     virtual void quitApplication() = 0;
@@ -20,6 +23,8 @@ public:
 
 // The loader's request for the lesson file of code: a call of "mySetText" with the
 // path BAK, two backslashes, NN.bak and, unless told otherwise, a trailing blank.
+ExternalInterfaceCall LessonCall(int code, bool trailingBlank = true);
+// The same request as ExternalInterface XML, as a Flash host would send it.
 QString LessonRequest(int code, bool trailingBlank = true);
 
 // The main window's interpretation of the courseware commands. The pending pair lives in

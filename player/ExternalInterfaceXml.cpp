@@ -154,4 +154,19 @@ QString externalInterfaceReply(const QJsonValue &value, bool undefined)
     return reply;
 }
 
+QString externalInterfaceRequest(const ExternalInterfaceCall &call)
+{
+    QString request;
+    QXmlStreamWriter xml(&request);
+    xml.writeStartElement(QStringLiteral("invoke"));
+    xml.writeAttribute(QStringLiteral("name"), call.name);
+    xml.writeAttribute(QStringLiteral("returntype"), QStringLiteral("xml"));
+    xml.writeStartElement(QStringLiteral("arguments"));
+    for (const QJsonValue &argument : call.arguments)
+        writeValue(xml, argument);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    return request;
+}
+
 } // namespace player

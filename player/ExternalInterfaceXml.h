@@ -6,7 +6,8 @@
 
 namespace player {
 
-// The ExternalInterface XML of the call-function operation, e.g.
+// A call of a callback that a movie registered with ExternalInterface.addCallback. Inside
+// the program a call is only this; its XML form is for the edges, e.g.
 // <invoke name="f" returntype="xml"><arguments><string>a</string><number>1</number>
 // <true/><false/><null/></arguments></invoke>
 struct ExternalInterfaceCall
@@ -17,6 +18,9 @@ struct ExternalInterfaceCall
 
 // False when the text is not such a request.
 bool parseExternalInterfaceCall(const QString &request, ExternalInterfaceCall *call);
+
+// The call in that XML form, each argument written as in a reply.
+QString externalInterfaceRequest(const ExternalInterfaceCall &call);
 
 // The reply in the same XML form: <string>..</string>, <number>..</number>, <true/>, <false/>,
 // <null/>, <array>/<object> of <property id=".."> items; an undefined value gives <undefined/>.

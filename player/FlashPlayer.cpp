@@ -157,9 +157,19 @@ void FlashPlayer::onBridgeFsCommand(const QString &command, const QString &args)
 
 QString FlashPlayer::callFunction(const QString &request)
 {
-    ExternalInterfaceCall call;
-    if (m_released || !parseExternalInterfaceCall(request, &call))
+    ExternalInterfaceCall parsed;
+    if (m_released || !parseExternalInterfaceCall(request, &parsed))
         return {};
+    const std::optional<QJsonValue> value = call(parsed.name, parsed.arguments);
+    if (!value)
+        return {};
+    return externalInterfaceReply(*value, value->isUndefined());
+}
+
+std::optional<QJsonValue> FlashPlayer::call(const QString &name, const QJsonArray &arguments)
+{
+    if (m_released)
+        return std::nullopt;
 
     QEventLoop loop;
     QTimer timeout;
@@ -171,7 +181,7 @@ QString FlashPlayer::callFunction(const QString &request)
         loop.exec();
         disconnect(this, &FlashPlayer::movieReady, &loop, &QEventLoop::quit);
         if (!m_ready || !m_page)
-            return {};
+            return std::nullopt;
     }
 
     // The answer may come after we gave up waiting; it then lands in a result nobody reads.
@@ -182,8 +192,8 @@ QString FlashPlayer::callFunction(const QString &request)
     };
     auto result = std::make_shared<Result>();
     QPointer<QEventLoop> waiting(&loop);
-    const QString script = QStringLiteral("window.veradane.call(%1, %2)")
-                               .arg(jsonText(call.name), jsonText(call.arguments));
+    const QString script =
+        QStringLiteral("window.veradane.call(%1, %2)").arg(jsonText(name), jsonText(arguments));
     m_page->runJavaScript(script, [result, waiting](const QVariant &value) {
         result->done = true;
         result->value = value;
@@ -194,11 +204,11 @@ QString FlashPlayer::callFunction(const QString &request)
     if (!result->done && timeout.isActive())
         loop.exec();
     if (!result->done || result->value.userType() != QMetaType::QString)
-        return {};
+        return std::nullopt;
 
+    // {"v": value}, or {} for a callback that returned nothing.
     const QJsonObject reply = QJsonDocument::fromJson(result->value.toString().toUtf8()).object();
-    return externalInterfaceReply(reply.value(QLatin1String("v")),
-                                  !reply.contains(QLatin1String("v")));
+    return reply.value(QLatin1String("v"));
 }
 
 void FlashPlayer::gotoFrame(const QString &target, int frame)

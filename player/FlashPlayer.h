@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QPointer>
 #include <QString>
 #include <QWebEngineView>
+
+#include <optional>
 
 class QWebEngineProfile;
 
@@ -28,7 +32,7 @@ public:
         bool autoplay = true;
         // Ruffle's runtime files, trailing separator kept; empty means folder + "ruffle/".
         QString ruffleFolder;
-        // Bound of callFunction's wait for the movie and for its reply.
+        // Bound of call's wait for the movie and for its reply.
         int callTimeoutMs = 15000;
         // The host of the page's address. Pages of one host share a renderer process.
         QString site = QStringLiteral("player");
@@ -50,9 +54,14 @@ public:
     // The movie's first frame has run.
     bool isMovieReady() const;
 
-    // ExternalInterface request XML in, reply XML out. Waits in a nested event loop for the
-    // movie to be ready and for the reply, at most Settings::callTimeoutMs; an empty string
-    // when the request is malformed, names no registered callback or times out.
+    // Calls the callback name that the movie registered with ExternalInterface.addCallback.
+    // Waits in a nested event loop for the movie to be ready and for the reply, at most
+    // Settings::callTimeoutMs. The callback's value, undefined when it returned none;
+    // nothing when name is no registered callback or the wait timed out.
+    std::optional<QJsonValue> call(const QString &name, const QJsonArray &arguments = {});
+
+    // The same with ExternalInterface request XML in, reply XML out; an empty string when the
+    // request is malformed, names no registered callback or times out.
     QString callFunction(const QString &request);
 
     void gotoFrame(const QString &target, int frame);

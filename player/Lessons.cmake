@@ -3,6 +3,7 @@
 
 target_sources(playerlib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AC_1.cpp ${CMAKE_CURRENT_LIST_DIR}/AC_1.h
+    ${CMAKE_CURRENT_LIST_DIR}/CourseCommand.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.h
     ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.cpp ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.h)
 target_link_libraries(playerlib PUBLIC lessonfile)
@@ -19,18 +20,18 @@ qt_add_resources(playerlib load1 PREFIX "/movies" BASE "${CMAKE_CURRENT_BINARY_D
 add_dependencies(playerlib load1_swf)
 
 # veradane_add_course(TARGET name OUTPUT_DIR dir [DEFINES k=v ...])
-# Builds the seventeen lesson movies from course/ and packs each into OUTPUT_DIR/NN.bak.
+# Builds the course table's lesson movies from course/ and packs each into OUTPUT_DIR/NN.bak.
 function(veradane_add_course)
     cmake_parse_arguments(C "" "TARGET;OUTPUT_DIR" "DEFINES" ${ARGN})
     set(course_source "${PROJECT_SOURCE_DIR}/course")
-    set(codes 11 12 13 14 21 22 23 24 31 32 33 41 42 43 44 45 46)
     set(packed)
-    foreach(code ${codes})
+    foreach(code IN LISTS VERADANE_COURSE_LESSONS)
         set(swf "${CMAKE_CURRENT_BINARY_DIR}/${C_TARGET}/Lesson${code}.swf")
         # dontWaitStage: Haxe's start-up would otherwise pin the loader's stage to the top left.
         veradane_add_swf(TARGET ${C_TARGET}_${code} MAIN Lesson OUTPUT "${swf}"
                          SOURCE_DIR "${course_source}"
-                         DEFINES lesson=${code} dontWaitStage ${C_DEFINES})
+                         DEFINES lesson=${code} lesson_next=${VERADANE_LESSON_NEXT_${code}}
+                                 ${VERADANE_LESSON_HAXE_DEFINES} dontWaitStage ${C_DEFINES})
         set(bak "${C_OUTPUT_DIR}/${code}.bak")
         add_custom_command(OUTPUT "${bak}"
                            COMMAND "${CMAKE_COMMAND}" -E make_directory "${C_OUTPUT_DIR}"

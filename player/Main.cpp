@@ -88,13 +88,13 @@ void TMain_Form::fsChange(const QString &command, const QString &args)
     m_dispatcher.fsChange(command, args);
 }
 
-void TMain_Form::ShowLesson(int code, const QString &request)
+void TMain_Form::ShowLesson(int code, const ExternalInterfaceCall &request)
 {
     Q_UNUSED(code);
     m_lessonsShown = true;
     setEnabled(false);
     TAC_1_Form *lesson = m_lessonPlayers->take();
-    lesson->player()->callFunction(request);
+    lesson->player()->call(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
     lesson->exec();

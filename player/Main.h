@@ -37,7 +37,7 @@ public:
 
     void flsFSCommand(const QString &command, const QString &args);
     void fsChange(const QString &command, const QString &args);
-    void ShowLesson(int code, const QString &request) override;
+    void ShowLesson(int code, const ExternalInterfaceCall &request) override;
     void ApplicationEvents1Restore();
 
     // The players that the lesson windows take, kept ready while the menu or a lesson plays.

@@ -18,7 +18,7 @@ veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp tst_lessonscreen
 
 # The installed player and course, driven from outside with the mouse, watched on the screen.
 veradane_add_test(tst_coursewalk SOURCES tst_coursewalk.cpp tst_lessonscreen.h
-                  FIXTURES stage TIMEOUT 300 WEB)
+                  LIBRARIES lessonfile FIXTURES stage TIMEOUT 300 WEB)
 # The same on two CPUs, alone, so that nothing else takes them from it.
 add_test(NAME tst_coursewalk_two_cores
          COMMAND "${PROJECT_SOURCE_DIR}/cmake/on-two-cores.sh" $<TARGET_FILE:tst_coursewalk>)

@@ -1,3 +1,4 @@
+#include "LessonTable.h"
 #include "TestSupport.h"
 #include "tst_lessonscreen.h"
 
@@ -108,7 +109,8 @@ private slots:
         player.start();
         QVERIFY(menuShown());
         enterCourse();
-        const int course[] = {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 41, 42, 43, 44, 45, 46};
+        const QList<int> course = lessons::lessonCodes();
+        QCOMPARE(course.size(), 17);
         for (int code : course) {
             QVERIFY2(lessonShown(code), qPrintable(QString::number(code)));
             press(Button::Next);

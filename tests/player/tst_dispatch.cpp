@@ -1,5 +1,6 @@
 #include "player/Dispatcher.h"
 
+#include <QJsonArray>
 #include <QQueue>
 #include <QTest>
 
@@ -18,11 +19,13 @@ public:
     {
     }
 
-    void ShowLesson(int code, const QString &request) override
+    void ShowLesson(int code, const player::ExternalInterfaceCall &request) override
     {
         // Nothing is pending while a lesson window is shown.
         pendingSeenByLessons.append(m_pendingCommand + m_pendingArgs);
-        log.append(QStringLiteral("lesson %1 %2").arg(code).arg(request));
+        log.append(QStringLiteral("lesson %1 %2")
+                       .arg(code)
+                       .arg(player::externalInterfaceRequest(request)));
         if (!script.isEmpty()) {
             const QPair<QString, QString> left = script.dequeue();
             m_pendingCommand = left.first;
@@ -69,6 +72,31 @@ private slots:
         QCOMPARE(LessonRequest(46, false),
                  QStringLiteral("<invoke name=\"mySetText\" returntype=\"xml\">"
                                 "<arguments><string>BAK\\\\46.bak</string></arguments></invoke>"));
+    }
+
+    // The request text and the call the program makes are the same request.
+    void lessonRequestIsTheCall_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<QString>("path");
+
+        QTest::newRow("11") << 11 << true << "BAK\\\\11.bak ";
+        QTest::newRow("46 without the blank") << 46 << false << "BAK\\\\46.bak";
+    }
+    void lessonRequestIsTheCall()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, blank);
+        QFETCH(QString, path);
+
+        const player::ExternalInterfaceCall call = player::LessonCall(code, blank);
+        QCOMPARE(call.name, QStringLiteral("mySetText"));
+        QCOMPARE(call.arguments, QJsonArray{path});
+        player::ExternalInterfaceCall parsed;
+        QVERIFY(player::parseExternalInterfaceCall(LessonRequest(code, blank), &parsed));
+        QCOMPARE(parsed.name, call.name);
+        QCOMPARE(parsed.arguments, call.arguments);
     }
 
     void direct_data()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CourseTable.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -39,7 +41,8 @@ inline bool near(const QColor &a, const QColor &b)
 // no two lessons are near each other.
 inline QColor markColour(int code)
 {
-    return QColor(code * 5, 90, 165);
+    const course::MarkColour &rule = course::kLessonMarkColour;
+    return QColor(code * rule.redPerCode, rule.green, rule.blue);
 }
 
 inline QPoint stageToScreen(QSize screen, double x, double y)
@@ -50,15 +53,19 @@ inline QPoint stageToScreen(QSize screen, double x, double y)
     return QPoint(int(left + x * scale), int(top + y * scale));
 }
 
+inline QPoint centre(QSize screen, const course::Rect &rect)
+{
+    return stageToScreen(screen, rect.left + rect.width / 2, rect.top + rect.height / 2);
+}
+
 inline QPoint markPoint(QSize screen)
 {
-    return stageToScreen(screen, 32, 748);
+    return centre(screen, course::kLessonMark);
 }
 
 inline QPoint buttonPoint(QSize screen, Button button)
 {
-    static const int left[] = {67, 297, 527, 757};
-    return stageToScreen(screen, left[int(button)] + 100, 592);
+    return centre(screen, course::kLessonButtons[int(button)]);
 }
 
 } // namespace lessonscreen

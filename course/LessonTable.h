@@ -1,17 +1,16 @@
 #pragma once
 
+#include "CourseTable.h"
+
 #include <QList>
 #include <QString>
 
 namespace lessons {
 
-// The course: four groups with 4, 4, 3 and 6 lessons. A lesson code is two
-// decimal digits, the group and the lesson's number within the group.
-struct LessonEntry
-{
-    const char *argument;
-    int code;
-};
+// The course, as the top-level CMakeLists.txt lists it: four groups with 4, 4, 3 and 6
+// lessons. A lesson code is two decimal digits, the group and the lesson's number within
+// the group.
+using LessonEntry = course::LessonEntry;
 
 // The code for "Group1" ... "Group4", or 0 for any other text (exact, case-sensitive).
 int groupLessonCode(const QString &argument);
