@@ -8,6 +8,7 @@
 // command from their first frame, so one switch follows the other at once. In dwell they mark
 // their first frame with a command that no window acts on and send their next command a while
 // later, as a student reads; the switch ends at the mark, so the wait is not part of it.
+#include "player/AC_1.h"
 #include "player/Main.h"
 #include "Chromium.h"
 #include "HttpServer.h"
@@ -154,6 +155,9 @@ private:
         m_lessonDone = false;
         m_commands = QObject::connect(lesson, &player::FlashPlayer::fsCommand,
                                       [this](const QString &command) {
+                                          // The loader's own report is not the lesson's.
+                                          if (command == player::TAC_1_Form::lessonShownCommand)
+                                              return;
                                           if (!m_marked) {
                                               shown();
                                               next();
