@@ -7,7 +7,7 @@
 
 #include "common/HttpAddress.h"
 #include "common/IniFile.h"
-#include "common/MessageBox.h"
+#include "common/gui/MessageBox.h"
 #include "common/ServerSettings.h"
 
 #include <QDesktopServices>
@@ -75,7 +75,7 @@ void TMain_Form::FormShow()
     if (!ini.load(&error)) {
         // The defaults are shown; saving will refuse the same file with its own message.
         QTimer::singleShot(0, this, [this, error] {
-            common::showMessage(QStringLiteral("配置文件读取失败：") + error, QMessageBox::Critical,
+            gui::showMessage(QStringLiteral("配置文件读取失败：") + error, QMessageBox::Critical,
                                 this);
         });
     }
@@ -119,7 +119,7 @@ bool TMain_Form::takeEntries()
     FUserName = trimEntry(ui->EdtUserName->text());
     FUserPassword = trimEntry(ui->EdtUserPassword->text());
     if (FServerName.isEmpty() || FServerName == QLatin1String(".")) {
-        common::showMessage(QStringLiteral("请输入数据库服务器名"), QMessageBox::NoIcon, this);
+        gui::showMessage(QStringLiteral("请输入数据库服务器名"), QMessageBox::NoIcon, this);
         ui->EdtServerName->setFocus();
         return false;
     }
@@ -138,7 +138,7 @@ bool TMain_Form::checkEntry(const QString &value, QLineEdit *edit, const QLabel 
         problem = QStringLiteral("%1不能超过%2个字符").arg(label->text()).arg(kMaxEntryLength);
     else
         return true;
-    common::showMessage(problem, QMessageBox::NoIcon, this);
+    gui::showMessage(problem, QMessageBox::NoIcon, this);
     edit->setFocus();
     return false;
 }
@@ -148,13 +148,13 @@ void TMain_Form::BtnOKClick()
     if (!takeEntries())
         return;
     if (FUserName.isEmpty()) {
-        common::showMessage(QStringLiteral("请输入数据库用户名"), QMessageBox::NoIcon, this);
+        gui::showMessage(QStringLiteral("请输入数据库用户名"), QMessageBox::NoIcon, this);
         ui->EdtUserName->setFocus();
         return;
     }
     const QString insuranceIP = trimEntry(ui->Insurance_Edt->text());
     if (insuranceIP.isEmpty()) {
-        common::showMessage(QStringLiteral("请输入服务器IP"), QMessageBox::NoIcon, this);
+        gui::showMessage(QStringLiteral("请输入服务器IP"), QMessageBox::NoIcon, this);
         ui->Insurance_Edt->setFocus();
         return;
     }
@@ -194,12 +194,12 @@ void TMain_Form::BtnTestClick()
     QString providerError;
     if (!ConnectionTest::run(m_connectionName, {FServerName, FUserName, FUserPassword, catalog},
                              &providerError)) {
-        common::showMessage(QStringLiteral("不能连接商务数据库,") + providerError +
+        gui::showMessage(QStringLiteral("不能连接商务数据库,") + providerError +
                                 QStringLiteral("请检查系统配置。"),
                             QMessageBox::Critical, this);
         return;
     }
-    common::showMessage(QStringLiteral("连接成功!"), QMessageBox::NoIcon, this);
+    gui::showMessage(QStringLiteral("连接成功!"), QMessageBox::NoIcon, this);
 }
 
 void TMain_Form::Label8Click()

@@ -10,7 +10,7 @@
 #include "HttpServer.h"
 #include "ProcessTree.h"
 #include "Stats.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 #include "player/CjkFont.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     const int switches = qMax(50, atoi(argv[1]));
     const QString chromium = QString::fromLocal8Bit(argv[2]);
 
-    common::applyChromiumSandboxRule();
+    gui::applyChromiumSandboxRule();
     player::FlashPlayer::registerScheme();
     QApplication app(argc, argv);
 

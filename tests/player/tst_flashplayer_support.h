@@ -3,7 +3,7 @@
 #include "player/FlashPlayer.h"
 
 #include "common/SceneGraph.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 #include <QSignalSpy>
