@@ -209,9 +209,9 @@ private slots:
         folder.writeConfig(QStringLiteral("[Server]\r\nServerName=.\r\nUserName=sa\r\n"
                                           "DataBase=TovrelDemo\r\n"));
         common::IniFile ini(folder.filePath(QStringLiteral("config.ini")));
-        QVERIFY(common::writeSetupSettings(ini, standIn.serverName(), user, password,
-                                           QStringLiteral("TovrelDemo"),
-                                           QStringLiteral("127.0.0.1")));
+        QVERIFY(common::writeSetupSettings(ini, {standIn.serverName(), user, password,
+                                                 QStringLiteral("TovrelDemo"),
+                                                 QStringLiteral("127.0.0.1")}));
         for (const Reader reader : {Reader::Player, Reader::Shell}) {
             MessageBoxWatcher watcher;
             TDM_Form dm(reader, folder.folder());
