@@ -49,11 +49,11 @@ void Dispatcher::dispatch(const QString &command, const QString &args, bool defe
     if (command == QLatin1String("Group")) {
         if (const int code = lessons::groupLessonCode(args)) {
             const bool blank = !(deferred && args == QLatin1String("Group1"));
-            m_actions.ShowLesson(code, LessonRequest(code, blank));
+            m_actions.ShowLesson(LessonRequest(code, blank));
         }
     } else if (command == QLatin1String("Class")) {
         if (const int code = lessons::classLessonCode(args))
-            m_actions.ShowLesson(code, LessonRequest(code));
+            m_actions.ShowLesson(LessonRequest(code));
     } else if (command == QLatin1String("Return")) {
         m_actions.gotoMenuFrame(QStringLiteral("_root"), kMenuStartFrame);
     } else if (command == QLatin1String("Quit")) {

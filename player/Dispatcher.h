@@ -10,8 +10,8 @@ class CourseActions
 {
 public:
     virtual ~CourseActions() = default;
-    // Opens the lesson window of code, hands it the request, and returns once it closed.
-    virtual void ShowLesson(int code, const QString &request) = 0;
+    // Opens a lesson window, hands it the request, and returns once it closed.
+    virtual void ShowLesson(const QString &request) = 0;
     // Go-to-frame on the main window's player.
     virtual void gotoMenuFrame(const QString &target, int frame) = 0;
     virtual void quitApplication() = 0;

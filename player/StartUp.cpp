@@ -24,7 +24,7 @@ int runTheory(QApplication &app)
         form.setWindowTitle(title);
         QApplication::setWindowIcon(form.windowIcon());
         form.showFullScreen();
-        form.fls->setFocus();
+        form.player()->setFocus();
         return app.exec();
     });
 }

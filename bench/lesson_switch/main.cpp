@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
         });
 
     // Enter the course the way the menu does, once the menu and the lesson players run.
-    QObject::connect(window.fls, &player::FlashPlayer::movieReady, [&] {
+    QObject::connect(window.player(), &player::FlashPlayer::movieReady, [&] {
         QTimer::singleShot(3000, &window, [&] {
             window.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         });

@@ -18,11 +18,11 @@ public:
     {
     }
 
-    void ShowLesson(int code, const QString &request) override
+    void ShowLesson(const QString &request) override
     {
         // Nothing is pending while a lesson window is shown.
         pendingSeenByLessons.append(m_pendingCommand + m_pendingArgs);
-        log.append(QStringLiteral("lesson %1 %2").arg(code).arg(request));
+        log.append(QStringLiteral("lesson ") + request);
         if (!script.isEmpty()) {
             const QPair<QString, QString> left = script.dequeue();
             m_pendingCommand = left.first;
@@ -47,7 +47,7 @@ private:
 
 QString lesson(int code, bool blank = true)
 {
-    return QStringLiteral("lesson %1 %2").arg(code).arg(LessonRequest(code, blank));
+    return QStringLiteral("lesson ") + LessonRequest(code, blank);
 }
 
 using Pairs = QList<QPair<QString, QString>>;

@@ -43,7 +43,7 @@ QPoint elementCentre(QWebEngineView *view, const QString &id);
 #define BROWSER_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        gui::applyChromiumSandboxRule();                                                        \
+        gui::applyChromiumSandboxRule();                                                           \
         shell::registerUrlSchemes();                                                               \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
