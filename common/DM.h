@@ -25,21 +25,25 @@ public:
 
     QString BuildConnectionString(const QString &catalog) const;
 
-    // True when both connections are open; on false the user has been told why. A
-    // config.ini that exists but cannot be read ends the check before any connection.
-    bool OpenDatabases();
+    // What the user is told before the check, else empty: config.ini is missing, and the
+    // check goes on with empty settings.
+    const QString &configNotice() const { return m_configNotice; }
+
+    // True when both connections are open. On false, error holds what to tell the user, or
+    // is empty when there is nothing to tell. A config.ini that exists but cannot be read
+    // ends the check before any connection.
+    bool OpenDatabases(QString *error);
 
 private:
     void DataModuleCreate();
-    bool openPlayerDatabases();
-    bool openShellDatabases();
-    bool openMaster();
+    bool openMaster(QString *error);
     bool open(const QString &connectionName, const QString &catalog, QString *error);
 
     Reader m_reader;
     QString m_configFile;
     ServerSettings m_settings;
-    bool m_configUnreadable = false;
+    QString m_configNotice;
+    QString m_configError;
 };
 
 } // namespace common

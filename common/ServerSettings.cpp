@@ -34,17 +34,15 @@ ServerSettings readServerSettings(const IniFile &ini, Reader reader)
     return s;
 }
 
-bool writeSetupSettings(IniFile &ini, const QString &serverName, const QString &userName,
-                        const QString &userPassword, const QString &lpDataBase,
-                        const QString &insuranceIP, QString *error)
+bool writeSetupSettings(IniFile &ini, const SetupEntries &entries, QString *error)
 {
     return ini.writeStrings(kServer,
                             {
-                                {QStringLiteral("ServerName"), serverName},
-                                {QStringLiteral("UserName"), userName},
-                                {QStringLiteral("UserPassword"), userPassword},
-                                {QStringLiteral("LPDataBase"), lpDataBase},
-                                {QStringLiteral("InsuranceIP"), insuranceIP},
+                                {QStringLiteral("ServerName"), entries.serverName},
+                                {QStringLiteral("UserName"), entries.userName},
+                                {QStringLiteral("UserPassword"), entries.userPassword},
+                                {QStringLiteral("LPDataBase"), entries.lpDataBase},
+                                {QStringLiteral("InsuranceIP"), entries.insuranceIP},
                             },
                             error);
 }

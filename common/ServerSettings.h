@@ -24,11 +24,19 @@ struct ServerSettings
 // From what ini has loaded.
 ServerSettings readServerSettings(const IniFile &ini, Reader reader);
 
+// What the setup dialog saves.
+struct SetupEntries
+{
+    QString serverName;
+    QString userName;
+    QString userPassword;
+    QString lpDataBase;
+    QString insuranceIP;
+};
+
 // Sets ServerName, UserName, UserPassword, LPDataBase and InsuranceIP, in that order,
 // in one atomic replace of the file: all five are saved, or none.
-bool writeSetupSettings(IniFile &ini, const QString &serverName, const QString &userName,
-                        const QString &userPassword, const QString &lpDataBase,
-                        const QString &insuranceIP, QString *error = nullptr);
+bool writeSetupSettings(IniFile &ini, const SetupEntries &entries, QString *error = nullptr);
 
 // The running executable's folder, with its trailing separator.
 QString applicationFolder();

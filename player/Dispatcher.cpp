@@ -55,12 +55,12 @@ void Dispatcher::dispatch(const QString &command, const QString &args, bool defe
     case CourseCommand::Group:
         if (const int code = lessons::groupLessonCode(args)) {
             const bool blank = !(deferred && args == QLatin1String("Group1"));
-            m_actions.ShowLesson(code, LessonCall(code, blank));
+            m_actions.ShowLesson(LessonCall(code, blank));
         }
         break;
     case CourseCommand::Class:
         if (const int code = lessons::classLessonCode(args))
-            m_actions.ShowLesson(code, LessonCall(code));
+            m_actions.ShowLesson(LessonCall(code));
         break;
     case CourseCommand::Return:
         m_actions.gotoMenuFrame(QStringLiteral("_root"), kMenuStartFrame);

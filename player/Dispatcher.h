@@ -12,9 +12,8 @@ class CourseActions
 {
 public:
     virtual ~CourseActions() = default;
-    // Opens the lesson window of code, makes the request of its loader, and returns once it
-    // closed.
-    virtual void ShowLesson(int code, const ExternalInterfaceCall &request) = 0;
+    // Opens a lesson window, makes the request of its loader, and returns once it closed.
+    virtual void ShowLesson(const ExternalInterfaceCall &request) = 0;
     // Go-to-frame on the main window's player.
     virtual void gotoMenuFrame(const QString &target, int frame) = 0;
     virtual void quitApplication() = 0;

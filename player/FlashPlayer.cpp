@@ -6,7 +6,7 @@
 #include "FlashBridge.h"
 #include "FlashPage.h"
 
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -75,7 +75,7 @@ void FlashPlayer::initialize()
 {
     registerScheme();
     applyChromiumFlags();
-    common::applyChromiumSandboxRule();
+    gui::applyChromiumSandboxRule();
 }
 
 void FlashPlayer::registerScheme()

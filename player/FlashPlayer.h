@@ -24,12 +24,6 @@ class FlashPlayer : public QWebEngineView
 public:
     struct Settings
     {
-        // Whether the root timeline plays on from its first frame. Flash held a movie that
-        // did not play at frame 1 and still ran that frame's script; Ruffle cannot hold a
-        // timeline, and its own "off" runs nothing at all until a click on its play button.
-        // So every movie is started: the courseware's only movie that starts stopped, the
-        // loader, has a single frame, where the two come to the same.
-        bool autoplay = true;
         // Ruffle's runtime files, trailing separator kept; empty means folder + "ruffle/".
         QString ruffleFolder;
         // Bound of call's wait for the movie and for its reply.

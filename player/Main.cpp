@@ -30,9 +30,9 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
 
     // The lesson players start once the menu runs, so that they do not slow its start.
     LessonHost &host = *this;
-    m_lessonPlayers =
+    FLessonPlayers =
         new LessonPlayers(folder, settings, host, LessonPlayers::defaultPoolSize, this);
-    connect(fls, &FlashPlayer::movieReady, m_lessonPlayers, &LessonPlayers::prepare);
+    connect(fls, &FlashPlayer::movieReady, FLessonPlayers, &LessonPlayers::prepare);
 
     // Full screen must not depend on a window manager honouring the request: the window
     // covers the screen by itself and follows a change of its resolution.
@@ -55,14 +55,14 @@ void TMain_Form::flsFSCommand(const QString &command, const QString &args)
 {
     // While a lesson is being prepared or shown the menu's commands do nothing: a second
     // click on the menu would otherwise open a second lesson from inside the first one's wait.
-    if (m_dispatching)
+    if (FDispatching)
         return;
-    m_dispatching = true;
-    m_dispatcher.flsFSCommand(command, args);
-    m_dispatching = false;
-    if (!m_lessonsShown)
+    FDispatching = true;
+    FDispatcher.flsFSCommand(command, args);
+    FDispatching = false;
+    if (!FLessonsShown)
         return;
-    m_lessonsShown = false;
+    FLessonsShown = false;
     setEnabled(true);
     fls->resume();
     // The last lesson's window stays until the menu, which "Return" starts again, can be seen.
@@ -75,30 +75,29 @@ void TMain_Form::flsFSCommand(const QString &command, const QString &args)
 
 void TMain_Form::uncoverMenu()
 {
-    if (m_dispatching)
+    if (FDispatching)
         return;
-    m_lessonPlayers->uncover();
-    m_lessonPlayers->restartFinished();
+    FLessonPlayers->uncover();
+    FLessonPlayers->restartFinished();
     activateWindow();
     fls->setFocus();
 }
 
 void TMain_Form::fsChange(const QString &command, const QString &args)
 {
-    m_dispatcher.fsChange(command, args);
+    FDispatcher.fsChange(command, args);
 }
 
-void TMain_Form::ShowLesson(int code, const ExternalInterfaceCall &request)
+void TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
 {
-    Q_UNUSED(code);
-    m_lessonsShown = true;
+    FLessonsShown = true;
     setEnabled(false);
-    TAC_1_Form *lesson = m_lessonPlayers->take();
+    TAC_1_Form *lesson = FLessonPlayers->take();
     lesson->player()->call(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
     lesson->exec();
-    m_lessonPlayers->recycle(lesson);
+    FLessonPlayers->recycle(lesson);
 }
 
 void TMain_Form::gotoMenuFrame(const QString &target, int frame)

@@ -26,22 +26,24 @@ public:
                         const FlashPlayer::Settings &settings = {}, QWidget *parent = nullptr);
     ~TMain_Form() override;
 
-    FlashPlayer *fls = nullptr;
-    ApplicationEvents *ApplicationEvents1 = nullptr;
+    FlashPlayer *player() const { return fls; }
+    ApplicationEvents *applicationEvents() const { return ApplicationEvents1; }
 
     // Left here by a lesson window that closed because of a command; empty when nothing is
-    // pending. The lesson window that asked for the minimising, for the restore.
-    QString FPendingCommand;
-    QString FPendingArgs;
-    QPointer<QWidget> FMinimizedLesson;
+    // pending.
+    const QString &pendingCommand() const { return FPendingCommand; }
+    const QString &pendingArgs() const { return FPendingArgs; }
+    // The lesson window that asked for the minimising, for the restore; nullptr is none.
+    void setMinimizedLesson(QWidget *lesson) override;
+    QWidget *minimizedLesson() const override;
 
     void flsFSCommand(const QString &command, const QString &args);
     void fsChange(const QString &command, const QString &args);
-    void ShowLesson(int code, const ExternalInterfaceCall &request) override;
+    void ShowLesson(const ExternalInterfaceCall &request) override;
     void ApplicationEvents1Restore();
 
     // The players that the lesson windows take, kept ready while the menu or a lesson plays.
-    LessonPlayers *lessonPlayers() const { return m_lessonPlayers; }
+    LessonPlayers *lessonPlayers() const { return FLessonPlayers; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -52,13 +54,16 @@ private:
     void quitApplication() override;
     void minimizeApplication() override;
     void setPendingCommand(const QString &command, const QString &args) override;
-    void setMinimizedLesson(QWidget *lesson) override;
-    QWidget *minimizedLesson() const override;
 
-    LessonPlayers *m_lessonPlayers = nullptr;
-    bool m_dispatching = false;
-    bool m_lessonsShown = false;
-    Dispatcher m_dispatcher{FPendingCommand, FPendingArgs, *this};
+    FlashPlayer *fls = nullptr;
+    ApplicationEvents *ApplicationEvents1 = nullptr;
+    QString FPendingCommand;
+    QString FPendingArgs;
+    QPointer<QWidget> FMinimizedLesson;
+    LessonPlayers *FLessonPlayers = nullptr;
+    bool FDispatching = false;
+    bool FLessonsShown = false;
+    Dispatcher FDispatcher{FPendingCommand, FPendingArgs, *this};
 };
 
 } // namespace player

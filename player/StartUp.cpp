@@ -4,7 +4,7 @@
 
 #include "common/DM.h"
 #include "common/ServerSettings.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -16,7 +16,7 @@ int runTheory(QApplication &app)
     // QtWebEngine reports its GL set-up at every start; the player's users need not see it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     const QString folder = common::applicationFolder();
-    return common::runWithDatabaseCheck(common::Reader::Player, folder, [&](common::TDM_Form &) {
+    return gui::runWithDatabaseCheck(common::Reader::Player, folder, [&](common::TDM_Form &) {
         const QString title = QStringLiteral("Veradane");
         QGuiApplication::setApplicationDisplayName(title);
         TMain_Form form(folder);
@@ -24,7 +24,7 @@ int runTheory(QApplication &app)
         form.setWindowTitle(title);
         QApplication::setWindowIcon(form.windowIcon());
         form.showFullScreen();
-        form.fls->setFocus();
+        form.player()->setFocus();
         return app.exec();
     });
 }

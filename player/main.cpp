@@ -2,7 +2,7 @@
 #include "StartUp.h"
 
 #include "common/SceneGraph.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 
@@ -11,6 +11,6 @@ int main(int argc, char *argv[])
     player::FlashPlayer::initialize();
     common::chooseSceneGraphBackend();
     QApplication app(argc, argv);
-    common::installChineseTranslation(app);
+    gui::installChineseTranslation(app);
     return player::runTheory(app);
 }

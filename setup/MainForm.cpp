@@ -7,8 +7,8 @@
 
 #include "common/HttpAddress.h"
 #include "common/IniFile.h"
-#include "common/MessageBox.h"
 #include "common/ServerSettings.h"
+#include "common/gui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -28,11 +28,11 @@ constexpr int kMaxEntryLength = 32767;
 
 TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TMain_Form>()), FAppPath(appPath),
+      FUi(std::make_unique<Ui::TMain_Form>()), FAppPath(appPath),
       FConfigFile(common::configFilePath(appPath)),
-      m_connectionName(QStringLiteral("ADOConnection1-%1").arg(quintptr(this)))
+      FConnectionName(QStringLiteral("ADOConnection1-%1").arg(quintptr(this)))
 {
-    ui->setupUi(this);
+    FUi->setupUi(this);
     QFont face = font();
     face.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
                       QStringLiteral("Noto Serif CJK SC")});
@@ -49,16 +49,16 @@ TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setMaxLength(std::numeric_limits<int>::max());
 
-    connect(ui->BtnOK, &QPushButton::clicked, this, &TMain_Form::BtnOKClick);
-    connect(ui->BtnCancel, &QPushButton::clicked, this, &TMain_Form::BtnCancelClick);
-    connect(ui->BtnTest, &QPushButton::clicked, this, &TMain_Form::BtnTestClick);
-    connect(ui->Label8, &LinkLabel::clicked, this, &TMain_Form::Label8Click);
-    connect(ui->Label9, &LinkLabel::clicked, this, &TMain_Form::Label9Click);
+    connect(FUi->BtnOK, &QPushButton::clicked, this, &TMain_Form::BtnOKClick);
+    connect(FUi->BtnCancel, &QPushButton::clicked, this, &TMain_Form::BtnCancelClick);
+    connect(FUi->BtnTest, &QPushButton::clicked, this, &TMain_Form::BtnTestClick);
+    connect(FUi->Label8, &LinkLabel::clicked, this, &TMain_Form::Label8Click);
+    connect(FUi->Label9, &LinkLabel::clicked, this, &TMain_Form::Label9Click);
 }
 
 TMain_Form::~TMain_Form()
 {
-    ConnectionTest::release(m_connectionName);
+    ConnectionTest::release(FConnectionName);
 }
 
 void TMain_Form::showEvent(QShowEvent *event)
@@ -75,21 +75,21 @@ void TMain_Form::FormShow()
     if (!ini.load(&error)) {
         // The defaults are shown; saving will refuse the same file with its own message.
         QTimer::singleShot(0, this, [this, error] {
-            common::showMessage(QStringLiteral("配置文件读取失败：") + error, QMessageBox::Critical,
-                                this);
+            gui::showMessage(QStringLiteral("配置文件读取失败：") + error, QMessageBox::Critical,
+                             this);
         });
     }
     const common::ServerSettings s = common::readServerSettings(ini, common::Reader::Setup);
-    ui->EdtServerName->setText(s.ServerName);
-    ui->EdtUserName->setText(s.UserName);
-    ui->EdtUserPassword->setText(s.UserPassword);
-    ui->Lp_Edit->setText(s.DataBase);
-    ui->Insurance_Edt->setText(s.InsuranceIP);
+    FUi->EdtServerName->setText(s.ServerName);
+    FUi->EdtUserName->setText(s.UserName);
+    FUi->EdtUserPassword->setText(s.UserPassword);
+    FUi->Lp_Edit->setText(s.DataBase);
+    FUi->Insurance_Edt->setText(s.InsuranceIP);
     FComID = s.ComID;
     // Show every entry from its start, as a long database name would otherwise scroll.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setCursorPosition(0);
-    ui->EdtServerName->setFocus();
+    FUi->EdtServerName->setFocus();
 }
 
 bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
@@ -107,7 +107,7 @@ bool TMain_Form::FormKeyPress(int key)
         return true;
     }
     if (key == Qt::Key_Escape) {
-        ui->BtnCancel->click();
+        FUi->BtnCancel->click();
         return true;
     }
     return false;
@@ -115,17 +115,17 @@ bool TMain_Form::FormKeyPress(int key)
 
 bool TMain_Form::takeEntries()
 {
-    FServerName = trimEntry(ui->EdtServerName->text());
-    FUserName = trimEntry(ui->EdtUserName->text());
-    FUserPassword = trimEntry(ui->EdtUserPassword->text());
+    FServerName = trimEntry(FUi->EdtServerName->text());
+    FUserName = trimEntry(FUi->EdtUserName->text());
+    FUserPassword = trimEntry(FUi->EdtUserPassword->text());
     if (FServerName.isEmpty() || FServerName == QLatin1String(".")) {
-        common::showMessage(QStringLiteral("请输入数据库服务器名"), QMessageBox::NoIcon, this);
-        ui->EdtServerName->setFocus();
+        gui::showMessage(QStringLiteral("请输入数据库服务器名"), QMessageBox::NoIcon, this);
+        FUi->EdtServerName->setFocus();
         return false;
     }
-    return checkEntry(FServerName, ui->EdtServerName, ui->Label1) &&
-           checkEntry(FUserName, ui->EdtUserName, ui->Label2) &&
-           checkEntry(FUserPassword, ui->EdtUserPassword, ui->Label3);
+    return checkEntry(FServerName, FUi->EdtServerName, FUi->Label1) &&
+           checkEntry(FUserName, FUi->EdtUserName, FUi->Label2) &&
+           checkEntry(FUserPassword, FUi->EdtUserPassword, FUi->Label3);
 }
 
 bool TMain_Form::checkEntry(const QString &value, QLineEdit *edit, const QLabel *label)
@@ -138,7 +138,7 @@ bool TMain_Form::checkEntry(const QString &value, QLineEdit *edit, const QLabel 
         problem = QStringLiteral("%1不能超过%2个字符").arg(label->text()).arg(kMaxEntryLength);
     else
         return true;
-    common::showMessage(problem, QMessageBox::NoIcon, this);
+    gui::showMessage(problem, QMessageBox::NoIcon, this);
     edit->setFocus();
     return false;
 }
@@ -148,19 +148,19 @@ void TMain_Form::BtnOKClick()
     if (!takeEntries())
         return;
     if (FUserName.isEmpty()) {
-        common::showMessage(QStringLiteral("请输入数据库用户名"), QMessageBox::NoIcon, this);
-        ui->EdtUserName->setFocus();
+        gui::showMessage(QStringLiteral("请输入数据库用户名"), QMessageBox::NoIcon, this);
+        FUi->EdtUserName->setFocus();
         return;
     }
-    const QString insuranceIP = trimEntry(ui->Insurance_Edt->text());
+    const QString insuranceIP = trimEntry(FUi->Insurance_Edt->text());
     if (insuranceIP.isEmpty()) {
-        common::showMessage(QStringLiteral("请输入服务器IP"), QMessageBox::NoIcon, this);
-        ui->Insurance_Edt->setFocus();
+        gui::showMessage(QStringLiteral("请输入服务器IP"), QMessageBox::NoIcon, this);
+        FUi->Insurance_Edt->setFocus();
         return;
     }
-    const QString lpDataBase = trimEntry(ui->Lp_Edit->text());
-    if (!checkEntry(insuranceIP, ui->Insurance_Edt, ui->Label5) ||
-        !checkEntry(lpDataBase, ui->Lp_Edit, ui->Label6))
+    const QString lpDataBase = trimEntry(FUi->Lp_Edit->text());
+    if (!checkEntry(insuranceIP, FUi->Insurance_Edt, FUi->Label5) ||
+        !checkEntry(lpDataBase, FUi->Lp_Edit, FUi->Label6))
         return;
 
     QString error;
@@ -190,21 +190,21 @@ void TMain_Form::BtnTestClick()
     if (!takeEntries())
         return;
     const QString catalog =
-        ui->CheckBox1->isChecked() ? trimEntry(ui->Lp_Edit->text()) : QStringLiteral("Master");
+        FUi->CheckBox1->isChecked() ? trimEntry(FUi->Lp_Edit->text()) : QStringLiteral("Master");
     QString providerError;
-    if (!ConnectionTest::run(m_connectionName, {FServerName, FUserName, FUserPassword, catalog},
+    if (!ConnectionTest::run(FConnectionName, {FServerName, FUserName, FUserPassword, catalog},
                              &providerError)) {
-        common::showMessage(QStringLiteral("不能连接商务数据库,") + providerError +
-                                QStringLiteral("请检查系统配置。"),
-                            QMessageBox::Critical, this);
+        gui::showMessage(QStringLiteral("不能连接商务数据库,") + providerError +
+                             QStringLiteral("请检查系统配置。"),
+                         QMessageBox::Critical, this);
         return;
     }
-    common::showMessage(QStringLiteral("连接成功!"), QMessageBox::NoIcon, this);
+    gui::showMessage(QStringLiteral("连接成功!"), QMessageBox::NoIcon, this);
 }
 
 void TMain_Form::Label8Click()
 {
-    const QUrl url = common::httpAddress(trimEntry(ui->Insurance_Edt->text()), FComID);
+    const QUrl url = common::httpAddress(trimEntry(FUi->Insurance_Edt->text()), FComID);
     if (url.isEmpty())
         return;
     QDesktopServices::openUrl(url);

@@ -43,14 +43,14 @@ private:
     bool checkEntry(const QString &value, QLineEdit *edit, const QLabel *label);
     void showWriteError(const QString &error);
 
-    std::unique_ptr<Ui::TMain_Form> ui;
+    std::unique_ptr<Ui::TMain_Form> FUi;
     QString FAppPath;
     QString FConfigFile;
     QString FServerName;
     QString FUserName;
     QString FUserPassword;
     QString FComID;
-    const QString m_connectionName;
+    const QString FConnectionName;
 };
 
 } // namespace setup

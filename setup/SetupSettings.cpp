@@ -22,9 +22,7 @@ QString trimEntry(const QString &text)
 bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QString *error)
 {
     common::IniFile config(configFile);
-    if (!common::writeSetupSettings(config, entries.serverName, entries.userName,
-                                    entries.userPassword, entries.lpDataBase, entries.insuranceIP,
-                                    error))
+    if (!common::writeSetupSettings(config, entries, error))
         return false;
 
     MachineStore store;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ServerSettings.h"
+
 #include <QString>
 
 namespace setup {
@@ -7,14 +9,7 @@ namespace setup {
 // Leading and trailing blanks and control characters removed.
 QString trimEntry(const QString &text);
 
-struct SetupEntries
-{
-    QString serverName;
-    QString userName;
-    QString userPassword;
-    QString lpDataBase;
-    QString insuranceIP;
-};
+using common::SetupEntries;
 
 // Writes the five keys of config.ini in one atomic replace, then the copy in the
 // machine-wide store, which is skipped when the store cannot be opened. A write the system

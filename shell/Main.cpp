@@ -1,6 +1,6 @@
 #include "Main.h"
 
-#include "MessageFilter.h"
+#include "BrowserMessageFilter.h"
 #include "ShellPage.h"
 #include "StartAddress.h"
 

@@ -18,11 +18,15 @@ public:
     explicit TMain_Form(const common::ServerSettings &settings, QWidget *parent = nullptr);
     ~TMain_Form() override;
 
-    QWebEngineView *const WebBrowser1;
-    BrowserMessageFilter *const ApplicationEvents1;
+    QWebEngineView *browser() const { return WebBrowser1; }
+    // Application-wide, installed on the application while the window exists.
+    BrowserMessageFilter *messageFilter() const { return ApplicationEvents1; }
 
 private:
     void FormCreate(const common::ServerSettings &settings);
+
+    QWebEngineView *const WebBrowser1;
+    BrowserMessageFilter *const ApplicationEvents1;
 };
 
 } // namespace shell

@@ -3,7 +3,7 @@
 #include "Main.h"
 
 #include "common/DM.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -12,18 +12,16 @@ namespace shell {
 
 int runShell(QApplication &app, const QString &folder)
 {
-    common::installChineseTranslation(app);
+    gui::installChineseTranslation(app);
     // QtWebEngine reports its GL set-up at every start; students need not see it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    return common::runWithDatabaseCheck(common::Reader::Shell, folder,
-                                        [&app](common::TDM_Form &dm) {
-                                            auto *form = new TMain_Form(dm.settings());
-                                            // The window is freed when it closes; being the only
-                                            // window, that ends the program.
-                                            form->setAttribute(Qt::WA_DeleteOnClose);
-                                            form->showMaximized();
-                                            return app.exec();
-                                        });
+    return gui::runWithDatabaseCheck(common::Reader::Shell, folder, [&app](common::TDM_Form &dm) {
+        auto *form = new TMain_Form(dm.settings());
+        // The window is freed when it closes; being the only window, that ends the program.
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->showMaximized();
+        return app.exec();
+    });
 }
 
 } // namespace shell

@@ -3,13 +3,13 @@
 
 #include "common/SceneGraph.h"
 #include "common/ServerSettings.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    common::applyChromiumSandboxRule();
+    gui::applyChromiumSandboxRule();
     shell::registerUrlSchemes();
     common::chooseSceneGraphBackend();
     QApplication app(argc, argv);

@@ -3,10 +3,11 @@
 //
 // db_check_*: in a fresh process of this program (`--check`, offscreen, QApplication already
 // made, as the player has it), from creating a TDM_Form (reading config.ini) until
-// OpenDatabases() returns: two logins (master, then the application database) when accepted,
-// one refused login and the message box when refused. The time a box is up, from its Show
-// to its Hide, is left out; the box is accepted as soon as it is shown. *_warm: later checks
-// in one process, without the one-time loading of the drivers and the first box's set-up.
+// gui::checkDatabases() returns: two logins (master, then the application database) when
+// accepted, one refused login and the message box when refused. The time a box is up, from
+// its Show to its Hide, is left out; the box is accepted as soon as it is shown. *_warm: later
+// checks in one process, without the one-time loading of the drivers and the first box's
+// set-up.
 // db_check_ok_process: that fresh process as a whole, from start to exit, one check.
 // db_check_refused_xcb: the refused check on the X display run.sh gives it (Xvfb), where
 // showing the box costs more than offscreen; printed only when there is a display.
@@ -17,7 +18,7 @@
 #include "TestSupport.h"
 
 #include "common/DM.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ private:
 int runChecks(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    common::installChineseTranslation(app);
+    gui::installChineseTranslation(app);
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const bool expectOpen = qstrcmp(argv[3], "ok") == 0;
     const int count = std::max(1, QString::fromLocal8Bit(argv[4]).toInt());
@@ -85,7 +86,7 @@ int runChecks(int argc, char *argv[])
         app.installEventFilter(&closer);
         clock.start();
         common::TDM_Form dm(common::Reader::Player, folder);
-        const bool opened = dm.OpenDatabases();
+        const bool opened = gui::checkDatabases(dm);
         const qint64 ns = clock.nsecsElapsed() - closer.upNs;
         app.removeEventFilter(&closer);
         const QStringList expectedBoxes = expectOpen ? QStringList() : QStringList{kMasterFailed};

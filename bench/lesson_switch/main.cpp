@@ -15,7 +15,7 @@
 #include "ProcessTree.h"
 #include "Stats.h"
 #include "common/SceneGraph.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 #include "player/CjkFont.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
@@ -319,7 +319,7 @@ int main(int argc, char *argv[])
     SwitchRun run(window, dwell, switches);
 
     // Enter the course the way the menu does, once the menu and the lesson players run.
-    QObject::connect(window.fls, &player::FlashPlayer::movieReady, [&] {
+    QObject::connect(window.player(), &player::FlashPlayer::movieReady, [&] {
         QTimer::singleShot(3000, &window, [&] {
             window.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         });

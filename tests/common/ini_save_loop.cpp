@@ -19,8 +19,9 @@ int main(int argc, char *argv[])
     for (unsigned round = 0;; ++round) {
         const QString n = QString::number(round % 2);
         QString error;
-        if (!common::writeSetupSettings(ini, "server" + n, QStringLiteral("学员") + n, "secret" + n,
-                                        "db" + n, "10.0.0." + n, &error)) {
+        const common::SetupEntries entries{"server" + n, QStringLiteral("学员") + n, "secret" + n,
+                                           "db" + n, "10.0.0." + n};
+        if (!common::writeSetupSettings(ini, entries, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }

@@ -1,6 +1,6 @@
 #include "ConnectionTest.h"
 #include "common/DM.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include "TestSupport.h"
 
@@ -56,7 +56,7 @@ Outcome connectAs(Caller caller, const QString &server)
     MessageBoxWatcher watcher;
     {
         TDM_Form dm(caller == Caller::Player ? Reader::Player : Reader::Shell, folder.folder());
-        outcome.opened = dm.OpenDatabases();
+        outcome.opened = gui::checkDatabases(dm);
     }
     outcome.boxes = watcher.seen;
     return outcome;
@@ -83,7 +83,7 @@ class TestServerName : public QObject
 private slots:
     void initTestCase()
     {
-        common::installChineseTranslation(*qApp);
+        gui::installChineseTranslation(*qApp);
         StandIn::Options defaultInstance;
         defaultInstance.logins = QStringList{QStringLiteral("sa:") + kPassword};
         defaultInstance.port = 1433;

@@ -76,7 +76,7 @@ private slots:
             "[Server]\r\nDataBase=Claims\r\nComID=8080\r\nUserName=old\r\n\r\n[Product]\r\nName=车险\r\n");
         folder.writeConfig(before);
         IniFile ini(common::configFilePath(folder.folder()));
-        QVERIFY(common::writeSetupSettings(ini, "srv", "teacher", "pw", "Claims", "10.0.0.9"));
+        QVERIFY(common::writeSetupSettings(ini, {"srv", "teacher", "pw", "Claims", "10.0.0.9"}));
         const QString after = IniFile::decode(folder.readFile("config.ini"), IniFile::Encoding::Gb18030);
         QCOMPARE(after, QStringLiteral("[Server]\r\nDataBase=Claims\r\nComID=8080\r\nUserName=teacher\r\n"
                                        "ServerName=srv\r\nUserPassword=pw\r\nLPDataBase=Claims\r\n"
@@ -87,7 +87,8 @@ private slots:
     {
         testsupport::TempFolder folder;
         IniFile ini(common::configFilePath(folder.folder()));
-        QVERIFY(common::writeSetupSettings(ini, "srv", "sa", "", "CarInsuranceAdjustment", "127.0.0.1"));
+        QVERIFY(common::writeSetupSettings(
+            ini, {"srv", "sa", "", "CarInsuranceAdjustment", "127.0.0.1"}));
         QCOMPARE(folder.readFile("config.ini"),
                  QByteArray("[Server]\r\nServerName=srv\r\nUserName=sa\r\nUserPassword=\r\n"
                             "LPDataBase=CarInsuranceAdjustment\r\nInsuranceIP=127.0.0.1\r\n"));

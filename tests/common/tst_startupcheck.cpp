@@ -1,7 +1,7 @@
 #include "common/DM.h"
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include "TestSupport.h"
 
@@ -43,7 +43,7 @@ class TestStartUpCheck : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { common::installChineseTranslation(*qApp); }
+    void initTestCase() { gui::installChineseTranslation(*qApp); }
 
     void openDatabases_data()
     {
@@ -56,12 +56,14 @@ private slots:
 
         const QString noDbPlayer = QStringLiteral("不能连接账套数据库，请检查系统配置，…");
         const QString noDbShell = QStringLiteral("不能连接系统数据库，请检查系统配置，…");
+        // clang-format off
         QTest::newRow("player ok") << Reader::Player << kPassword << "TovrelDemo" << true << "" << true;
         QTest::newRow("shell ok") << Reader::Shell << kPassword << "CarInsuranceAdjustment" << true << "" << true;
         QTest::newRow("player wrong password") << Reader::Player << "bad" << "TovrelDemo" << false << kMasterFailed << false;
         QTest::newRow("shell wrong password") << Reader::Shell << "bad" << "TovrelDemo" << false << kMasterFailed << false;
         QTest::newRow("player missing database") << Reader::Player << kPassword << "Nope" << false << noDbPlayer << true;
         QTest::newRow("shell missing database") << Reader::Shell << kPassword << "Nope" << false << noDbShell << true;
+        // clang-format on
     }
     void openDatabases()
     {
@@ -81,7 +83,7 @@ private slots:
 
         MessageBoxWatcher watcher;
         TDM_Form dm(reader, folder.folder());
-        QCOMPARE(dm.OpenDatabases(), opened);
+        QCOMPARE(gui::checkDatabases(dm), opened);
         QCOMPARE(isOpen(TDM_Form::Master_Con), masterOpen);
         QCOMPARE(isOpen(TDM_Form::ADOConnection1), opened);
         if (message.isEmpty()) {
@@ -111,10 +113,10 @@ private slots:
         TDM_Form dm(Reader::Shell, folder.folder());
         QCOMPARE(dm.settings().ServerName, QString());
         QCOMPARE(dm.settings().ProductName, QString());
-        QVERIFY(!dm.OpenDatabases());
+        QVERIFY(!gui::checkDatabases(dm));
         QCOMPARE(watcher.seen.size(), 2);
-        QCOMPARE(watcher.seen.at(0).text,
-                 QStringLiteral("配置文件[") + folder.folder() + QStringLiteral("config.ini]不存在!"));
+        QCOMPARE(watcher.seen.at(0).text, QStringLiteral("配置文件[") + folder.folder() +
+                                              QStringLiteral("config.ini]不存在!"));
         QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
         QCOMPARE(watcher.seen.at(1).text, kMasterFailed);
     }
@@ -136,13 +138,54 @@ private slots:
         for (const Reader reader : {Reader::Player, Reader::Shell}) {
             MessageBoxWatcher watcher;
             TDM_Form dm(reader, folder.folder());
-            QVERIFY(!dm.OpenDatabases());
+            QVERIFY(!gui::checkDatabases(dm));
             QCOMPARE(watcher.seen.size(), 1);
             QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
             QCOMPARE(watcher.seen.at(0).text,
                      QStringLiteral("配置文件读取失败：") + path + QStringLiteral(": ") + reason);
         }
         QCOMPARE(standIn.logLines(), QStringList());
+    }
+
+    // The data module only says what went wrong, in the texts the boxes then show; the
+    // programs show them.
+    void dataModuleShowsNoBox()
+    {
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        MessageBoxWatcher watcher;
+        QString error;
+        {
+            TempFolder folder;
+            TDM_Form dm(Reader::Shell, folder.folder());
+            QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
+                                            QStringLiteral("config.ini]不存在!"));
+            QVERIFY(!dm.OpenDatabases(&error));
+            QCOMPARE(error, kMasterFailed);
+        }
+        {
+            TempFolder folder;
+            const QString path = folder.filePath(QStringLiteral("config.ini"));
+            QVERIFY(testsupport::makeRefusedFile(path, QStringLiteral("folder")));
+            TDM_Form dm(Reader::Player, folder.folder());
+            QCOMPARE(dm.configNotice(), QString());
+            QVERIFY(!dm.OpenDatabases(&error));
+            QVERIFY2(error.startsWith(QStringLiteral("配置文件读取失败：") + path),
+                     qPrintable(error));
+        }
+        {
+            TempFolder folder;
+            folder.writeConfig(config(standIn, kPassword, QStringLiteral("Nope")));
+            TDM_Form dm(Reader::Player, folder.folder());
+            QVERIFY(!dm.OpenDatabases(&error));
+            QVERIFY2(error.startsWith(QStringLiteral("不能连接账套数据库，请检查系统配置，")),
+                     qPrintable(error));
+            QVERIFY2(error.contains(QLatin1String("Cannot open database \"Nope\"")),
+                     qPrintable(error));
+        }
+        QCOMPARE(watcher.seen.size(), 0);
     }
 
     // Chinese logins saved by the setup tool into the installed, plain ASCII config.ini are
@@ -166,13 +209,14 @@ private slots:
         folder.writeConfig(QStringLiteral("[Server]\r\nServerName=.\r\nUserName=sa\r\n"
                                           "DataBase=TovrelDemo\r\n"));
         common::IniFile ini(folder.filePath(QStringLiteral("config.ini")));
-        QVERIFY(common::writeSetupSettings(ini, standIn.serverName(), user, password,
-                                           QStringLiteral("TovrelDemo"), QStringLiteral("127.0.0.1")));
+        QVERIFY(common::writeSetupSettings(ini, {standIn.serverName(), user, password,
+                                                 QStringLiteral("TovrelDemo"),
+                                                 QStringLiteral("127.0.0.1")}));
         for (const Reader reader : {Reader::Player, Reader::Shell}) {
             MessageBoxWatcher watcher;
             TDM_Form dm(reader, folder.folder());
             QCOMPARE(dm.settings().UserName, user);
-            QVERIFY(dm.OpenDatabases());
+            QVERIFY(gui::checkDatabases(dm));
             QCOMPARE(watcher.seen.size(), 0);
         }
     }
@@ -188,7 +232,7 @@ private slots:
         folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
         MessageBoxWatcher watcher;
         TDM_Form dm(Reader::Player, folder.folder());
-        QVERIFY(!dm.OpenDatabases());
+        QVERIFY(!gui::checkDatabases(dm));
         QCOMPARE(watcher.seen.size(), 1);
         QCOMPARE(watcher.seen.at(0).text, kMasterFailed);
     }
@@ -213,11 +257,11 @@ private slots:
         folder.writeConfig(config(standIn, password, "TovrelDemo"));
         MessageBoxWatcher watcher;
         bool called = false;
-        const int result = common::runWithDatabaseCheck(Reader::Player, folder.folder(),
-                                                        [&](TDM_Form &dm) {
-                                                            called = true;
-                                                            return dm.settings().UserName == "sa" ? 7 : 0;
-                                                        });
+        const int result =
+            gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &dm) {
+                called = true;
+                return dm.settings().UserName == "sa" ? 7 : 0;
+            });
         QCOMPARE(result, status);
         QCOMPARE(called, ran);
         // The data module is gone once the start-up ends.

@@ -19,13 +19,11 @@ public:
     {
     }
 
-    void ShowLesson(int code, const player::ExternalInterfaceCall &request) override
+    void ShowLesson(const player::ExternalInterfaceCall &request) override
     {
         // Nothing is pending while a lesson window is shown.
         pendingSeenByLessons.append(m_pendingCommand + m_pendingArgs);
-        log.append(QStringLiteral("lesson %1 %2")
-                       .arg(code)
-                       .arg(player::externalInterfaceRequest(request)));
+        log.append(QStringLiteral("lesson ") + player::externalInterfaceRequest(request));
         if (!script.isEmpty()) {
             const QPair<QString, QString> left = script.dequeue();
             m_pendingCommand = left.first;
@@ -50,7 +48,7 @@ private:
 
 QString lesson(int code, bool blank = true)
 {
-    return QStringLiteral("lesson %1 %2").arg(code).arg(LessonRequest(code, blank));
+    return QStringLiteral("lesson ") + LessonRequest(code, blank);
 }
 
 using Pairs = QList<QPair<QString, QString>>;

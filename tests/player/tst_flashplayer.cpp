@@ -38,7 +38,6 @@ private slots:
     void gotoRootFrameZeroRestarts();
     void otherFrameRequestsLeaveTheMovie();
     void releaseStopsTheMovie();
-    void movieThatStartsStoppedRunsItsFirstFrame();
 
 private:
     std::unique_ptr<FlashPlayer> m_fls;
@@ -191,21 +190,6 @@ void TestFlashPlayer::releaseStopsTheMovie()
     fls->gotoFrame(QStringLiteral("_root"), 0);
     fls->recreate();
     QVERIFY(!commands.wait(1000));
-}
-
-// The loader starts stopped and must still register its callbacks in its first frame.
-void TestFlashPlayer::movieThatStartsStoppedRunsItsFirstFrame()
-{
-    FlashPlayer fls(QStringLiteral(":/testmovies/Probe.swf"), buildSettings(false),
-                    QDir::tempPath() + '/');
-    QSignalSpy commands(&fls, &FlashPlayer::fsCommand);
-    QSignalSpy ready(&fls, &FlashPlayer::movieReady);
-    fls.resize(640, 480);
-    fls.show();
-    QVERIFY(ready.wait(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
-    QCOMPARE(commands.at(0).at(0).toString(), QStringLiteral("started"));
-    QCOMPARE(numberIn(fls.callFunction(invoke(QStringLiteral("bump")))), 1);
 }
 
 PLAYER_TEST_MAIN(TestFlashPlayer)

@@ -34,7 +34,7 @@ void TestFlashPlayerMainWindow::init()
 {
     m_form = std::make_unique<TMain_Form>(
         QDir::tempPath() + '/', QStringLiteral(":/testmovies/Probe.swf"), buildSettings());
-    QSignalSpy ready(m_form->fls, &FlashPlayer::movieReady);
+    QSignalSpy ready(m_form->player(), &FlashPlayer::movieReady);
     m_form->showFullScreen();
     QVERIFY(ready.wait(30000));
 }
@@ -46,17 +46,17 @@ void TestFlashPlayerMainWindow::cleanup()
 
 void TestFlashPlayerMainWindow::send(const QString &command, const QString &args)
 {
-    QSignalSpy commands(m_form->fls, &FlashPlayer::fsCommand);
-    QCOMPARE(
-        m_form->fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)})),
-        QStringLiteral("<true/>"));
+    QSignalSpy commands(m_form->player(), &FlashPlayer::fsCommand);
+    QCOMPARE(m_form->player()->callFunction(
+                 invoke(QStringLiteral("send"), {string(command), string(args)})),
+             QStringLiteral("<true/>"));
     // The window's own handler, connected first, has run once the spy sees the signal.
     QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
 }
 
 int TestFlashPlayerMainWindow::bump()
 {
-    QXmlStreamReader xml(m_form->fls->callFunction(invoke(QStringLiteral("bump"))));
+    QXmlStreamReader xml(m_form->player()->callFunction(invoke(QStringLiteral("bump"))));
     return xml.readNextStartElement() ? xml.readElementText().toInt() : -1;
 }
 
@@ -65,7 +65,7 @@ void TestFlashPlayerMainWindow::coversTheScreenWithoutFrame()
     QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(m_form->windowState() & Qt::WindowFullScreen);
     QCOMPARE(m_form->geometry(), QGuiApplication::primaryScreen()->geometry());
-    QCOMPARE(m_form->fls->geometry(), m_form->rect());
+    QCOMPARE(m_form->player()->geometry(), m_form->rect());
     QVERIFY(!m_form->windowIcon().isNull());
 }
 
@@ -88,8 +88,8 @@ void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing()
     send(command, args);
     QVERIFY(m_form->isVisible());
     QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
-    QVERIFY(m_form->FPendingCommand.isEmpty());
-    QVERIFY(m_form->FPendingArgs.isEmpty());
+    QVERIFY(m_form->pendingCommand().isEmpty());
+    QVERIFY(m_form->pendingArgs().isEmpty());
     QCOMPARE(bump(), before + 1); // the movie was not restarted
 }
 
@@ -98,14 +98,14 @@ void TestFlashPlayerMainWindow::miniAndRestoreFromTheMenu()
     const int before = bump();
     send(QStringLiteral("MINI"));
     QVERIFY(m_form->windowState() & Qt::WindowMinimized);
-    QVERIFY(m_form->FMinimizedLesson.isNull());
+    QVERIFY(!m_form->minimizedLesson());
 
     // The user brings the program back.
     m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
     QTRY_VERIFY(!(m_form->windowState() & Qt::WindowMinimized));
     QVERIFY(m_form->isVisible());
     QVERIFY(m_form->windowState() & Qt::WindowFullScreen);
-    QVERIFY(m_form->FMinimizedLesson.isNull());
+    QVERIFY(!m_form->minimizedLesson());
     QCOMPARE(bump(), before + 1); // the menu is as it was
 }
 
@@ -114,7 +114,7 @@ void TestFlashPlayerMainWindow::restoreBringsBackTheMinimizedLesson()
     QWidget lesson(nullptr, Qt::Window | Qt::FramelessWindowHint);
     lesson.showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(&lesson));
-    m_form->FMinimizedLesson = &lesson;
+    m_form->setMinimizedLesson(&lesson);
     send(QStringLiteral("MINI"));
     QVERIFY(m_form->windowState() & Qt::WindowMinimized);
     QVERIFY(lesson.windowState() & Qt::WindowMinimized);
@@ -123,20 +123,20 @@ void TestFlashPlayerMainWindow::restoreBringsBackTheMinimizedLesson()
     QTRY_VERIFY(!(lesson.windowState() & Qt::WindowMinimized));
     QVERIFY(lesson.isVisible());
     QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
-    QCOMPARE(m_form->FMinimizedLesson.data(), &lesson);
+    QCOMPARE(m_form->minimizedLesson(), &lesson);
 }
 
 void TestFlashPlayerMainWindow::resizeKeepsTheMovieGoing()
 {
     const int before = bump();
     m_form->setGeometry(0, 0, 800, 700);
-    QTRY_COMPARE(m_form->fls->size(), QSize(800, 700));
+    QTRY_COMPARE(m_form->player()->size(), QSize(800, 700));
     // The page lays the player out anew before it answers a later call.
     QCOMPARE(bump(), before + 1);
     // The element follows the new size.
     bool done = false;
     QString size;
-    m_form->fls->page()->runJavaScript(
+    m_form->player()->page()->runJavaScript(
         QStringLiteral("(function () { const r = document.querySelector('ruffle-player')"
                        ".getBoundingClientRect(); return r.width + 'x' + r.height; })()"),
         [&](const QVariant &value) {

@@ -3,7 +3,7 @@
 #include "player/FlashPlayer.h"
 
 #include "common/SceneGraph.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -14,19 +14,17 @@
 
 namespace playertest {
 
-inline player::FlashPlayer::Settings buildSettings(bool autoplay = true)
+inline player::FlashPlayer::Settings buildSettings()
 {
     player::FlashPlayer::Settings settings;
-    settings.autoplay = autoplay;
     settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
     return settings;
 }
 
 // A player shown on the test's screen, its movie's first frame run.
-inline std::unique_ptr<player::FlashPlayer> startPlayer(const QString &movie, const QString &folder,
-                                                        bool autoplay = true)
+inline std::unique_ptr<player::FlashPlayer> startPlayer(const QString &movie, const QString &folder)
 {
-    auto fls = std::make_unique<player::FlashPlayer>(movie, buildSettings(autoplay), folder);
+    auto fls = std::make_unique<player::FlashPlayer>(movie, buildSettings(), folder);
     QSignalSpy ready(fls.get(), &player::FlashPlayer::movieReady);
     fls->resize(1024, 768);
     fls->show();

@@ -157,10 +157,10 @@ class TestLessonMainWindow : public QObject
     void verifyBackOnTheMenu()
     {
         QVERIFY(lessonsUp().isEmpty());
-        QCOMPARE(m_form->FPendingCommand, QString());
-        QCOMPARE(m_form->FPendingArgs, QString());
+        QCOMPARE(m_form->pendingCommand(), QString());
+        QCOMPARE(m_form->pendingArgs(), QString());
         QVERIFY(m_form->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->fls->isMovieReady(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
         auto noneOnScreen = [] {
             const QList<TAC_1_Form *> windows = lessonWindows();
             return std::none_of(windows.cbegin(), windows.cend(), onScreen);
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(m_tree.copied());
         m_form = std::make_unique<TMain_Form>(m_tree.folder());
         m_form->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->fls->isMovieReady(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
     }
     void cleanup() { m_form.reset(); }
 
@@ -227,14 +227,15 @@ private slots:
                                           [&](TAC_1_Form *lesson) {
                                               // The menu's own command while the lesson shows, as a
                                               // second click would send it.
-                                              emit m_form->fls->fsCommand(QStringLiteral("Group"),
-                                                                          QStringLiteral("Group2"));
+                                              emit m_form->player()->fsCommand(
+                                                  QStringLiteral("Group"),
+                                                  QStringLiteral("Group2"));
                                               takesAfterEntry = int(lessonWindows().size());
                                               press(lesson, lessonscreen::Button::Menu);
                                           }},
                                      });
-        click(m_form->fls, menuEntry);
-        QTimer::singleShot(150, this, [&] { click(m_form->fls, menuEntry); });
+        click(m_form->player(), menuEntry);
+        QTimer::singleShot(150, this, [&] { click(m_form->player(), menuEntry); });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(takesAfterEntry > 0);
@@ -259,7 +260,7 @@ private slots:
                               press(lesson, lessonscreen::Button::Minimise);
                               if (!QTest::qWaitFor(
                                       [&] {
-                                          return m_form->FMinimizedLesson == lesson &&
+                                          return m_form->minimizedLesson() == lesson &&
                                                  (lesson->windowState() & Qt::WindowMinimized) &&
                                                  (m_form->windowState() & Qt::WindowMinimized);
                                       },
@@ -273,7 +274,7 @@ private slots:
                                   [&] {
                                       return lessonsUp() == QList<TAC_1_Form *>{lesson} &&
                                              !(lesson->windowState() & Qt::WindowMinimized) &&
-                                             m_form->FPendingCommand.isEmpty();
+                                             m_form->pendingCommand().isEmpty();
                                   },
                                   10000);
                               if (!restored || !markShown(11)) {
@@ -289,7 +290,7 @@ private slots:
         QVERIFY(script.done());
         QVERIFY(minimised);
         QVERIFY(restored);
-        QVERIFY(m_form->FMinimizedLesson.isNull());
+        QVERIFY(!m_form->minimizedLesson());
         verifyBackOnTheMenu();
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ServerSettings.h"
-#include "common/StartUp.h"
+#include "common/gui/StartUp.h"
 #include "shell/ShellPage.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ QPoint elementCentre(QWebEngineView *view, const QString &id);
 #define BROWSER_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        common::applyChromiumSandboxRule();                                                        \
+        gui::applyChromiumSandboxRule();                                                           \
         shell::registerUrlSchemes();                                                               \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \

@@ -50,9 +50,9 @@ void TestBrowserKeys::init()
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(browsertest::waitForPage(m_form->WebBrowser1, QStringLiteral("/VX590/")));
-    m_form->WebBrowser1->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return m_form->WebBrowser1->focusProxy()->hasFocus(); }));
+    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
+    m_form->browser()->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return m_form->browser()->focusProxy()->hasFocus(); }));
 }
 
 void TestBrowserKeys::cleanup()
@@ -69,7 +69,7 @@ void TestBrowserKeys::press(int key, Qt::KeyboardModifiers modifiers)
 bool TestBrowserKeys::focusField(const QString &id, const QString &value, int caret)
 {
     return evalJs(
-               m_form->WebBrowser1,
+               m_form->browser(),
                QStringLiteral("(function(){var e=document.getElementById('%1');e.value='%2';"
                               "e.focus();e.setSelectionRange(%3,%3);keys.length=0;counts.keydown=0;"
                               "return document.activeElement===e;})()")
@@ -118,22 +118,22 @@ void TestBrowserKeys::routing()
     // A key the page always gets marks the end of what the first one caused.
     press(Qt::Key_F8);
     QVERIFY(QTest::qWaitFor(
-        [&] { return evalJs(m_form->WebBrowser1, "keys.indexOf('F8') >= 0").toBool(); }));
+        [&] { return evalJs(m_form->browser(), "keys.indexOf('F8') >= 0").toBool(); }));
 
     QCOMPARE(fired, toPage ? 0 : 1);
-    QCOMPARE(evalJs(m_form->WebBrowser1, "keys.length").toInt(), toPage ? 2 : 1);
+    QCOMPARE(evalJs(m_form->browser(), "keys.length").toInt(), toPage ? 2 : 1);
 }
 
 void TestBrowserKeys::tabMovesFocus()
 {
     QVERIFY(focusField(QStringLiteral("first"), QString(), 0));
     press(Qt::Key_Tab);
-    QTRY_COMPARE(evalJs(m_form->WebBrowser1, "document.activeElement.id").toString(),
+    QTRY_COMPARE(evalJs(m_form->browser(), "document.activeElement.id").toString(),
                  QStringLiteral("second"));
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    QTRY_COMPARE(evalJs(m_form->WebBrowser1, "document.activeElement.id").toString(),
+    QTRY_COMPARE(evalJs(m_form->browser(), "document.activeElement.id").toString(),
                  QStringLiteral("first"));
-    QVERIFY(m_form->WebBrowser1->focusProxy()->hasFocus());
+    QVERIFY(m_form->browser()->focusProxy()->hasFocus());
 }
 
 void TestBrowserKeys::enterSubmitsForm()
@@ -173,9 +173,9 @@ void TestBrowserKeys::editingKeys()
     QVERIFY(focusField(QStringLiteral("first"), QStringLiteral("abcd"), keys.size() == 1 ? 1 : 0));
     for (int key : keys)
         press(key, modifiers);
-    QTRY_COMPARE(evalJs(m_form->WebBrowser1, "document.getElementById('first').value").toString(),
+    QTRY_COMPARE(evalJs(m_form->browser(), "document.getElementById('first').value").toString(),
                  value);
-    QCOMPARE(evalJs(m_form->WebBrowser1, "document.getElementById('first').selectionStart").toInt(),
+    QCOMPARE(evalJs(m_form->browser(), "document.getElementById('first').selectionStart").toInt(),
              caret);
 }
 

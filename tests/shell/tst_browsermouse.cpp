@@ -1,7 +1,7 @@
 #include "BrowserTestKit.h"
 
+#include "shell/BrowserMessageFilter.h"
 #include "shell/Main.h"
-#include "shell/MessageFilter.h"
 
 #include "HttpServer.h"
 
@@ -62,7 +62,7 @@ private:
     void click(Qt::MouseButton button, Click kind = Click::Single);
     int count(const char *name)
     {
-        return evalJs(m_form->WebBrowser1, QStringLiteral("counts.") + name).toInt();
+        return evalJs(m_form->browser(), QStringLiteral("counts.") + name).toInt();
     }
 
     std::unique_ptr<HttpServer> m_server;
@@ -79,9 +79,9 @@ void TestBrowserMouse::init()
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(browsertest::waitForPage(m_form->WebBrowser1, QStringLiteral("/VX590/")));
-    m_area = m_form->WebBrowser1->mapTo(m_form.get(),
-                                        browsertest::elementCentre(m_form->WebBrowser1, "area"));
+    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
+    m_area = m_form->browser()->mapTo(m_form.get(),
+                                      browsertest::elementCentre(m_form->browser(), "area"));
     QVERIFY(!m_area.isNull());
 }
 
@@ -121,7 +121,7 @@ void TestBrowserMouse::rightClickOnPage()
     QFETCH(bool, filtered);
 
     if (!filtered)
-        qApp->removeEventFilter(m_form->ApplicationEvents1);
+        qApp->removeEventFilter(m_form->messageFilter());
     click(Qt::RightButton, kind);
     if (!filtered) {
         QTRY_VERIFY(menuShown());

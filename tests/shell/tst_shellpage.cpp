@@ -107,7 +107,7 @@ void TestShellPage::init()
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(browsertest::waitForPage(m_form->WebBrowser1, QStringLiteral("/VX590/")));
+    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
 }
 
 void TestShellPage::cleanup()
@@ -118,24 +118,23 @@ void TestShellPage::cleanup()
 
 void TestShellPage::clickElement(const QString &id)
 {
-    const QPoint at = browsertest::elementCentre(m_form->WebBrowser1, id);
+    const QPoint at = browsertest::elementCentre(m_form->browser(), id);
     QVERIFY(!at.isNull());
     QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {},
-                      m_form->WebBrowser1->mapTo(m_form.get(), at));
+                      m_form->browser()->mapTo(m_form.get(), at));
 }
 
 void TestShellPage::javaScriptDialogs()
 {
     DialogAnswerer answerer(QStringLiteral("赵六"));
-    evalJs(m_form->WebBrowser1,
+    evalJs(m_form->browser(),
            "setTimeout(function () { window.ok = confirm('yes, settle?');"
            " window.cancelled = confirm('no, reopen?'); window.name1 = prompt('姓名', 'x');"
            " alert('done'); window.finished = true; }, 0)");
-    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_form->WebBrowser1, "window.finished === true").toBool(),
-                             20000);
-    QCOMPARE(evalJs(m_form->WebBrowser1, "window.ok").toBool(), true);
-    QCOMPARE(evalJs(m_form->WebBrowser1, "window.cancelled").toBool(), false);
-    QCOMPARE(evalJs(m_form->WebBrowser1, "window.name1").toString(), QStringLiteral("赵六"));
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_form->browser(), "window.finished === true").toBool(), 20000);
+    QCOMPARE(evalJs(m_form->browser(), "window.ok").toBool(), true);
+    QCOMPARE(evalJs(m_form->browser(), "window.cancelled").toBool(), false);
+    QCOMPARE(evalJs(m_form->browser(), "window.name1").toString(), QStringLiteral("赵六"));
     QCOMPARE(answerer.seen, (QStringList{"box:yes, settle?", "box:no, reopen?",
                                          QStringLiteral("prompt:姓名"), "box:done"}));
 }
@@ -153,12 +152,11 @@ void TestShellPage::newWindowOpensHere()
 
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
     if (byScript)
-        evalJs(m_form->WebBrowser1, "window.open('/VX590/next.html'); true");
+        evalJs(m_form->browser(), "window.open('/VX590/next.html'); true");
     else
         clickElement(QStringLiteral("blank"));
-    QVERIFY(browsertest::waitForPage(m_form->WebBrowser1, QStringLiteral("/VX590/next.html")));
-    QCOMPARE(evalJs(m_form->WebBrowser1, "document.getElementById('next') !== null").toBool(),
-             true);
+    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/next.html")));
+    QCOMPARE(evalJs(m_form->browser(), "document.getElementById('next') !== null").toBool(), true);
     QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);
     QCOMPARE(m_server->requestCount("/VX590/next.html"), 1);
 }
@@ -173,7 +171,7 @@ void TestShellPage::downloadGoesToDownloadFolder()
     };
     QTRY_COMPARE_WITH_TIMEOUT(saved(), QByteArray("claim 42: settled\n"), 20000);
     // The page stays where it was.
-    QCOMPARE(m_form->WebBrowser1->url().path(), QStringLiteral("/VX590/"));
+    QCOMPARE(m_form->browser()->url().path(), QStringLiteral("/VX590/"));
 }
 
 BROWSER_TEST_MAIN(TestShellPage)

@@ -93,13 +93,13 @@ void TestShellWindow::opensStartAddress()
     QVERIFY(server.listen());
     TMain_Form form(browsertest::settingsFor(server.port()));
     form.show();
-    QVERIFY(browsertest::waitForPage(form.WebBrowser1, QStringLiteral("/VX590/")));
-    QCOMPARE(form.WebBrowser1->url(),
+    QVERIFY(browsertest::waitForPage(form.browser(), QStringLiteral("/VX590/")));
+    QCOMPARE(form.browser()->url(),
              QUrl(QStringLiteral("http://127.0.0.1:%1/VX590/").arg(server.port())));
     QCOMPARE(server.requests().constFirst().method, QByteArray("GET"));
-    QCOMPARE(evalJs(form.WebBrowser1, "document.getElementById('first') !== null").toBool(), true);
+    QCOMPARE(evalJs(form.browser(), "document.getElementById('first') !== null").toBool(), true);
     // The browser fills the window.
-    QCOMPARE(form.WebBrowser1->geometry(), form.rect());
+    QCOMPARE(form.browser()->geometry(), form.rect());
 }
 
 void TestShellWindow::errorPageWithoutMessage_data()
@@ -132,12 +132,12 @@ void TestShellWindow::errorPageWithoutMessage()
     settings.InsuranceIP = insuranceIP;
     settings.ComID = comID;
     TMain_Form form(settings);
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
+    QSignalSpy finished(form.browser(), &QWebEngineView::loadFinished);
     form.show();
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.constFirst().constFirst().toBool(), false);
     // The browser's own error page names the error.
-    QTRY_VERIFY(evalJs(form.WebBrowser1, "document.body ? document.body.innerText : ''")
+    QTRY_VERIFY(evalJs(form.browser(), "document.body ? document.body.innerText : ''")
                     .toString()
                     .contains(error));
     QVERIFY(watcher.seen.isEmpty());

@@ -1,6 +1,8 @@
 #include "StartUp.h"
 
-#include "DM.h"
+#include "MessageBox.h"
+
+#include "common/DM.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -10,7 +12,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace common {
+namespace gui {
 
 void installChineseTranslation(QApplication &app)
 {
@@ -31,13 +33,25 @@ void applyChromiumSandboxRule()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
 }
 
-int runWithDatabaseCheck(Reader reader, const QString &folder,
-                         const std::function<int(TDM_Form &)> &runApplication)
+bool checkDatabases(common::TDM_Form &dm)
 {
-    auto dm = std::make_unique<TDM_Form>(reader, folder);
-    if (!dm->OpenDatabases())
+    if (!dm.configNotice().isEmpty())
+        showMessage(dm.configNotice());
+    QString error;
+    if (dm.OpenDatabases(&error))
+        return true;
+    if (!error.isEmpty())
+        showMessage(error);
+    return false;
+}
+
+int runWithDatabaseCheck(common::Reader reader, const QString &folder,
+                         const std::function<int(common::TDM_Form &)> &runApplication)
+{
+    auto dm = std::make_unique<common::TDM_Form>(reader, folder);
+    if (!checkDatabases(*dm))
         return 1;
     return runApplication(*dm);
 }
 
-} // namespace common
+} // namespace gui

@@ -1,6 +1,6 @@
 #include "MessageBox.h"
 
-namespace common {
+namespace gui {
 
 void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
@@ -8,4 +8,4 @@ void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
     box.exec();
 }
 
-} // namespace common
+} // namespace gui

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "ServerSettings.h"
+#include "common/ServerSettings.h"
 
 #include <functional>
 
 class QApplication;
 
 namespace common {
-
 class TDM_Form;
+}
+
+namespace gui {
 
 // Loads Qt's own Chinese translation, so standard buttons read "确定".
 void installChineseTranslation(QApplication &app);
@@ -17,11 +19,16 @@ void installChineseTranslation(QApplication &app);
 // Call before the QApplication is created.
 void applyChromiumSandboxRule();
 
+// The data module's check with its messages shown, one box each, in the order the check
+// gives them: a missing config.ini first, then what made the check fail. True when both
+// connections are open.
+bool checkDatabases(common::TDM_Form &dm);
+
 // The start-up shared by the player and the shell: create the data module
 // (reading config.ini), check the databases, and on success hand over to
 // runApplication, whose result becomes the exit status. A failed check
 // ends with status 1 and no window.
-int runWithDatabaseCheck(Reader reader, const QString &folder,
-                         const std::function<int(TDM_Form &)> &runApplication);
+int runWithDatabaseCheck(common::Reader reader, const QString &folder,
+                         const std::function<int(common::TDM_Form &)> &runApplication);
 
-} // namespace common
+} // namespace gui

@@ -5,10 +5,10 @@
 
 class QWidget;
 
-namespace common {
+namespace gui {
 
 // The modal box of every user message: the text, the caption "提示" and one OK button.
 void showMessage(const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon,
                  QWidget *parent = nullptr);
 
-} // namespace common
+} // namespace gui

@@ -1,4 +1,4 @@
-#include "MessageFilter.h"
+#include "BrowserMessageFilter.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
