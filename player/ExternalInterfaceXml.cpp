@@ -10,11 +10,17 @@ namespace player {
 
 namespace {
 
-bool readValue(QXmlStreamReader &xml, QJsonValue *value);
+// Arrays and objects nested deeper than this are refused: the reader recurses once per
+// level, and a lesson's arguments are a few levels deep.
+constexpr int kMaxNesting = 256;
+
+bool readValue(QXmlStreamReader &xml, QJsonValue *value, int depth);
 
 // At a start element <array> or <object>: reads its <property id="..."> children.
-bool readProperties(QXmlStreamReader &xml, bool isArray, QJsonValue *value)
+bool readProperties(QXmlStreamReader &xml, bool isArray, QJsonValue *value, int depth)
 {
+    if (depth > kMaxNesting)
+        return false;
     QJsonArray array;
     QJsonObject object;
     while (xml.readNextStartElement()) {
@@ -24,7 +30,7 @@ bool readProperties(QXmlStreamReader &xml, bool isArray, QJsonValue *value)
         if (!xml.readNextStartElement())
             return false;
         QJsonValue item;
-        if (!readValue(xml, &item))
+        if (!readValue(xml, &item, depth))
             return false;
         if (isArray)
             array.append(item);
@@ -37,7 +43,7 @@ bool readProperties(QXmlStreamReader &xml, bool isArray, QJsonValue *value)
 }
 
 // At a start element naming a value: reads it and leaves the reader at its end element.
-bool readValue(QXmlStreamReader &xml, QJsonValue *value)
+bool readValue(QXmlStreamReader &xml, QJsonValue *value, int depth)
 {
     const auto name = xml.name();
     if (name == QLatin1String("string")) {
@@ -55,7 +61,7 @@ bool readValue(QXmlStreamReader &xml, QJsonValue *value)
         *value = QJsonValue(QJsonValue::Null);
         xml.skipCurrentElement();
     } else if (name == QLatin1String("array") || name == QLatin1String("object")) {
-        return readProperties(xml, name == QLatin1String("array"), value);
+        return readProperties(xml, name == QLatin1String("array"), value, depth + 1);
     } else {
         return false;
     }
@@ -131,7 +137,7 @@ bool parseExternalInterfaceCall(const QString &request, ExternalInterfaceCall *c
         }
         while (xml.readNextStartElement()) {
             QJsonValue value;
-            if (!readValue(xml, &value))
+            if (!readValue(xml, &value, 0))
                 return false;
             parsed.arguments.append(value);
         }
