@@ -157,13 +157,16 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
     } else if (loc.section) {
         const Line &after = p.lines[loc.lastContent];
         out = p.bytes.left(after.next);
-        if (after.next == after.end) // last line of the file had no line end
+        // The line it follows gives the new line its end: a lone CR of the file's first line
+        // would pair with an LF that follows into one line end, and a line would be lost.
+        const QByteArray own = p.bytes.mid(after.end, after.next - after.end);
+        if (own.isEmpty()) // last line of the file had no line end
             out += eol;
-        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
+        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + (own.isEmpty() ? eol : own);
         out += p.bytes.mid(after.next);
     } else {
         out = p.bytes;
-        if (!out.isEmpty() && !endsWithLineEnd(out))
+        if (out.size() > p.contentStart && !endsWithLineEnd(out))
             out += eol;
         out += IniFile::encode(QLatin1Char('[') + section + QLatin1Char(']'), encoding) + eol;
         out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
@@ -222,8 +225,11 @@ IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)
 
 QString IniFile::decode(const QByteArray &bytes, Encoding encoding)
 {
-    if (encoding == Encoding::Utf8)
-        return QString::fromUtf8(bytes);
+    if (encoding == Encoding::Utf8) {
+        // A U+FEFF at a line's start is text; the file's own byte-order mark is cut off before.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(bytes);
+    }
     QStringDecoder gb("GB18030");
     return gb.decode(bytes);
 }

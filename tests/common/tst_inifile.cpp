@@ -150,7 +150,14 @@ private slots:
                    + QStringLiteral("教师").toUtf8() + "\n";
         QTest::newRow("line after a final lone cr kept")
             << QByteArray("[Server]\r\nServerName=db\r") << "Server" << "UserName" << "sa"
-            << QByteArray("[Server]\r\nServerName=db\rUserName=sa\r\n");
+            << QByteArray("[Server]\r\nServerName=db\rUserName=sa\r");
+        QTest::newRow("added line ends like the line it follows")
+            << QByteArray("[A]\rX=1\r[Server]\nUserName=sa\n\n[P]\nN=1\n") << "Server"
+            << "LPDataBase" << "db"
+            << QByteArray("[A]\rX=1\r[Server]\nUserName=sa\nLPDataBase=db\n\n[P]\nN=1\n");
+        QTest::newRow("byte-order mark alone")
+            << QByteArray("\xEF\xBB\xBF") << "Server" << "ServerName" << "db"
+            << QByteArray("\xEF\xBB\xBF[Server]\r\nServerName=db\r\n");
         QTest::newRow("lone cr line ends kept")
             << QByteArray("[Server]\rServerName=db\r") << "Server" << "ServerName" << "x"
             << QByteArray("[Server]\rServerName=x\r");

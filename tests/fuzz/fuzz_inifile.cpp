@@ -87,15 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString section = header.takeFirst();
     section.remove(QLatin1Char(']'));
 
-    // The keys a file can hold: no line start that makes a comment or a section header, and
-    // no leading U+FEFF, which QString::fromUtf8 drops from a line as a byte-order mark (the
-    // programs' keys are ASCII).
+    // The keys a file can hold: no line start that makes a comment or a section header.
     IniFile::Values values;
     for (const QString &line : header.mid(0, 8)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? line : line.left(eq);
         if (key.trimmed().startsWith(QLatin1Char(';')) ||
-            key.trimmed().startsWith(QLatin1Char('[')) || key.startsWith(QChar(0xFEFF)))
+            key.trimmed().startsWith(QLatin1Char('[')))
             continue;
         values.append({key, eq < 0 ? QString() : line.mid(eq + 1)});
     }
@@ -164,21 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         return kept;
     };
-    QList<Line> oldKept = untouched(old);
-    QList<Line> newKept = untouched(linesOf(after));
-    // Known fault, left to the INI code's owner: an added line takes the file's first line end,
-    // and when that is a lone CR just before an LF, the pair swallows the blank line after it.
-    const auto firstEnd = std::find_if(old.begin(), old.end(),
-                                       [](const Line &line) { return !line.ending.isEmpty(); });
-    if (firstEnd != old.end() && firstEnd->ending == "\r") {
-        auto blank = [](const Line &line) { return line.content.isEmpty(); };
-        oldKept.removeIf(blank);
-        newKept.removeIf(blank);
-    }
+    const QList<Line> oldKept = untouched(old);
+    const QList<Line> newKept = untouched(linesOf(after));
     const bool sameEncoding = IniFile::detectEncoding(before) == IniFile::detectEncoding(after);
-    // A file of a byte-order mark alone gains a blank line before its new section.
-    if (old.isEmpty())
-        return 0;
     if (oldKept.size() != newKept.size())
         fail("the number of other lines changed");
     for (qsizetype i = 0; i < oldKept.size(); ++i) {
