@@ -3,8 +3,9 @@ find_package(ZLIB REQUIRED) # the tests deflate their own zlib bombs
 veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp tst_lessonmovies.h
                   LIBRARIES lessonfile ZLIB::ZLIB)
 
+# Its runs of lessonpack are held to 128 MiB of data, which AddressSanitizer's shadow exceeds.
 veradane_add_test(tst_lessonpack SOURCES tst_lessonpack.cpp tst_lessonmovies.h
-                  LIBRARIES lessonfile ZLIB::ZLIB)
+                  LIBRARIES lessonfile ZLIB::ZLIB NO_SANITIZE)
 add_dependencies(tst_lessonpack lessonpack course)
 target_compile_definitions(tst_lessonpack PRIVATE
     LESSONPACK="$<TARGET_FILE:lessonpack>"
