@@ -24,8 +24,8 @@ using player::TAC_1_Form;
 using player::TMain_Form;
 
 using lessonscreen::near;
-using lessonscreen::pixel;
-using lessonscreen::screenSize;
+using testsupport::screenPixel;
+using testsupport::screenSize;
 
 namespace {
 
@@ -61,7 +61,7 @@ bool markShown(int code)
 {
     return QTest::qWaitFor(
         [&] {
-            return near(pixel(lessonscreen::markPoint(screenSize())),
+            return near(screenPixel(lessonscreen::markPoint(screenSize())),
                         lessonscreen::markColour(code));
         },
         10000);
@@ -71,7 +71,7 @@ void click(QWidget *view, QPoint stage)
 {
     QWidget *input = view->focusProxy() ? view->focusProxy() : view;
     const QPoint at =
-        input->mapFromGlobal(lessonscreen::stageToScreen(screenSize(), stage.x(), stage.y()));
+        input->mapFromGlobal(testsupport::stageToScreen(QPointF(stage), screenSize()));
     QTest::mouseMove(input, at);
     QTest::mouseClick(input, Qt::LeftButton, {}, at);
 }
@@ -222,18 +222,18 @@ private slots:
     void oneLessonAtATime()
     {
         int takesAfterEntry = -1;
-        LessonScript script(*m_form, {
-                                         {11,
-                                          [&](TAC_1_Form *lesson) {
-                                              // The menu's own command while the lesson shows, as a
-                                              // second click would send it.
-                                              emit m_form->player()->fsCommand(
-                                                  QStringLiteral("Group"),
-                                                  QStringLiteral("Group2"));
-                                              takesAfterEntry = int(lessonWindows().size());
-                                              press(lesson, lessonscreen::Button::Menu);
-                                          }},
-                                     });
+        LessonScript script(*m_form,
+                            {
+                                {11,
+                                 [&](TAC_1_Form *lesson) {
+                                     // The menu's own command while the lesson shows, as a
+                                     // second click would send it.
+                                     emit m_form->player()->fsCommand(QStringLiteral("Group"),
+                                                                      QStringLiteral("Group2"));
+                                     takesAfterEntry = int(lessonWindows().size());
+                                     press(lesson, lessonscreen::Button::Menu);
+                                 }},
+                            });
         click(m_form->player(), menuEntry);
         QTimer::singleShot(150, this, [&] { click(m_form->player(), menuEntry); });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
@@ -317,10 +317,10 @@ private slots:
                         [&, lesson] {
                             QTimer::singleShot(0, lesson, [&, lesson] {
                                 auto white = [] {
-                                    return near(pixel(lessonscreen::markPoint(screenSize())),
+                                    return near(screenPixel(lessonscreen::markPoint(screenSize())),
                                                 Qt::white) &&
-                                           near(pixel(lessonscreen::stageToScreen(screenSize(), 20,
-                                                                                  100)),
+                                           near(screenPixel(testsupport::stageToScreen(
+                                                    QPointF(20, 100), screenSize())),
                                                 Qt::white);
                                 };
                                 // Long enough for a lesson to have shown several times over.

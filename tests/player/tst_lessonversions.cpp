@@ -199,9 +199,9 @@ private slots:
         bool shown = false;
         QTimer::singleShot(0, window.get(), [&] {
             reportedInTime = QTest::qWaitFor([&] { return reported(commands) == report; }, 20000);
-            const QPoint corner = lessonscreen::markPoint(lessonscreen::screenSize());
+            const QPoint corner = lessonscreen::markPoint(testsupport::screenSize());
             shown = QTest::qWaitFor(
-                [&] { return lessonscreen::near(lessonscreen::pixel(corner), lessonColour); },
+                [&] { return lessonscreen::near(testsupport::screenPixel(corner), lessonColour); },
                 5000);
             window->close();
         });

@@ -21,8 +21,8 @@ using player::LessonPlayers;
 using player::TAC_1_Form;
 
 using lessonscreen::near;
-using lessonscreen::pixel;
-using lessonscreen::screenSize;
+using testsupport::screenPixel;
+using testsupport::screenSize;
 
 namespace {
 
@@ -265,9 +265,9 @@ private slots:
         QCOMPARE(m_host.pendingCommand, command);
         QCOMPARE(m_host.pendingArgs, args);
         // Until what follows covers it, the finished lesson stays on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            near(pixel(lessonscreen::markPoint(screenSize())), lessonscreen::markColour(code)),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(lessonscreen::markPoint(screenSize())),
+                                      lessonscreen::markColour(code)),
+                                 5000);
     }
 
     void minimiseFromTheLesson()
@@ -322,9 +322,9 @@ private slots:
             // Long enough for a sound lesson to have shown several times over.
             everShown = shown.wait(3000);
             const QSize screen = screenSize();
-            mark = pixel(lessonscreen::markPoint(screen));
-            stage =
-                pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y()));
+            mark = screenPixel(lessonscreen::markPoint(screen));
+            stage = screenPixel(
+                QPoint(screen.width() / 2, testsupport::stageToScreen(QPointF(0, 60), screen).y()));
             window->close();
         });
         QVERIFY(!everShown);
