@@ -1,6 +1,6 @@
 #include "LessonFile.h"
+#include "PlayerTestMain.h"
 #include "TestSupport.h"
-#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
@@ -340,13 +340,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    player::FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
-    QApplication app(argc, argv);
-    TestLessonMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+PLAYER_TEST_MAIN(TestLessonMainWindow)
 
 #include "tst_lessonmainwindow.moc"

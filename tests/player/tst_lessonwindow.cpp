@@ -1,6 +1,6 @@
 #include "LessonFile.h"
+#include "PlayerTestMain.h"
 #include "TestSupport.h"
-#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
@@ -339,12 +339,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
-    QApplication app(argc, argv);
-    TestLessonWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+PLAYER_TEST_MAIN(TestLessonWindow)
 #include "tst_lessonwindow.moc"
