@@ -299,13 +299,11 @@ private slots:
     void corruptLessonGivesAnEmptyWindow()
     {
         const QString path = m_tree.filePath(QStringLiteral("BAK/21.bak"));
+        testsupport::RestoredFile good(path);
+        QVERIFY(good.isValid());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        const QByteArray good = bytes;
-        bytes.truncate(bytes.size() / 3);
-        file.resize(0);
-        file.write(bytes);
+        QVERIFY(file.resize(good.original().size() / 3));
         file.close();
 
         bool staysWhite = false;
@@ -335,8 +333,7 @@ private slots:
         QVERIFY(staysWhite);
         verifyBackOnTheMenu();
 
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(good);
+        QVERIFY(good.restore());
     }
 };
 

@@ -295,17 +295,16 @@ private slots:
     {
         QFETCH(QString, damage);
         const QString path = m_tree.filePath(QStringLiteral("BAK/33.bak"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray bytes = file.readAll();
-        file.close();
-        const QByteArray good = bytes;
+        testsupport::RestoredFile good(path);
+        QVERIFY(good.isValid());
+        QByteArray bytes = good.original();
         QVERIFY(QFile::remove(path));
         if (damage != QLatin1String("missing")) {
             if (damage == QLatin1String("corrupt"))
                 bytes[0] = char(bytes[0] ^ 0x20);
             else
                 bytes = lessons::unshiftLesson(bytes);
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
             file.close();
@@ -334,8 +333,7 @@ private slots:
         QVERIFY(!window->isUp());
         QCOMPARE(m_host.pendingWrites, 0);
 
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(good);
+        QVERIFY(good.restore());
     }
 };
 

@@ -17,7 +17,7 @@ inline void noApplicationSetUp(QApplication &) {}
 // Chromium's flags and sandbox rule), then the scene graph's backend is chosen, since the
 // engine fixes it while the application starts; prepareApplication(app) follows, for what
 // needs the application (Qt's Chinese translation, where a test reads standard buttons).
-#define WEB_TEST_MAIN(TestClass, prepareEngine, prepareApplication)                               \
+#define WEB_TEST_MAIN(TestClass, prepareEngine, prepareApplication)                                \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         prepareEngine();                                                                           \
