@@ -151,6 +151,7 @@ int main(int argc, char *argv[])
         server.serve(path, response);
     };
     serveFile("/", QStringLiteral(VERADANE_ANCHOR_PAGE), "text/html; charset=utf-8");
+    serveFile("/ruffle-config.js", QStringLiteral(VERADANE_RUFFLE_CONFIG), "text/javascript");
     serveFile("/Menu.swf", QStringLiteral(VERADANE_MENU_SWF), "application/x-shockwave-flash");
     const QDir ruffle(stage + QStringLiteral("ruffle"));
     for (const QString &name : ruffle.entryList(QDir::Files)) {
