@@ -90,6 +90,7 @@ double anchorMedian(const QString &chromium, int runs)
         server.serve(path, response);
     };
     serve("/", readFile(QStringLiteral(VERADANE_ANCHOR_PAGE)), "text/html; charset=utf-8");
+    serve("/ruffle-config.js", readFile(QStringLiteral(VERADANE_RUFFLE_CONFIG)), "text/javascript");
     serve("/lesson.swf", readFile(QStringLiteral(VERADANE_BENCH_LESSON_SWF)),
           "application/x-shockwave-flash");
     const QDir ruffle(QStringLiteral(VERADANE_RUFFLE_DIR));

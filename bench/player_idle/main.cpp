@@ -11,6 +11,7 @@
 #include "MenuScreen.h"
 #include "ProcessTree.h"
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,7 +138,8 @@ Idle runPlayer(const QString &stage, int seconds, QScreen *screen)
         idle = watch(player.processId(), seconds, running);
     else
         std::fprintf(stderr, "the player's menu did not appear\n");
-    bench::clickAt(bench::onScreen({512, 572}, screen->geometry().size())); // "退出"
+    testsupport::clickAt(
+        testsupport::stageToScreen({512, 572}, screen->geometry().size())); // "退出"
     if (!player.waitForFinished(15000)) {
         std::fprintf(stderr, "the player did not end from its menu\n");
         player.kill();

@@ -9,6 +9,7 @@
 #include "MenuScreen.h"
 #include "ProcessTree.h"
 #include "Stats.h"
+#include "XScreen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,7 +55,8 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
     if (run.startupMs >= 0) {
         QThread::msleep(1500); // let the menu settle before reading the memory
         run.memoryMiB = bench::pssBytes(bench::processTree(player.processId())) / (1024.0 * 1024.0);
-        bench::clickAt(bench::onScreen({512, 572}, screen->geometry().size())); // "退出"
+        testsupport::clickAt(
+            testsupport::stageToScreen({512, 572}, screen->geometry().size())); // "退出"
     }
     if (!player.waitForFinished(15000)) {
         player.kill();
@@ -149,6 +151,7 @@ int main(int argc, char *argv[])
         server.serve(path, response);
     };
     serveFile("/", QStringLiteral(VERADANE_ANCHOR_PAGE), "text/html; charset=utf-8");
+    serveFile("/ruffle-config.js", QStringLiteral(VERADANE_RUFFLE_CONFIG), "text/javascript");
     serveFile("/Menu.swf", QStringLiteral(VERADANE_MENU_SWF), "application/x-shockwave-flash");
     const QDir ruffle(stage + QStringLiteral("ruffle"));
     for (const QString &name : ruffle.entryList(QDir::Files)) {

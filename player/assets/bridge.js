@@ -2,28 +2,7 @@
 (function () {
     const query = new URLSearchParams(location.search);
     const font = query.get("font");
-    const config = {
-        url: query.get("movie"),
-        // Ruffle's "off" would wait for a click before running even the first frame.
-        autoplay: "on",
-        quality: "high",
-        contextMenu: "on",
-        scale: "showAll",
-        letterbox: "on",
-        wmode: "window",
-        // "all" is what wires fscommands and ExternalInterface; the page's policy and the
-        // profile keep the requests it allows on our scheme.
-        allowNetworking: "all",
-        openUrlMode: "deny",
-        allowScriptAccess: true,
-        allowFullscreen: false,
-        splashScreen: false,
-        unmuteOverlay: "hidden",
-        warnOnUnsupportedContent: false,
-        showSwfDownload: false,
-        publicPath: "ruffle/",
-        logLevel: "error",
-    };
+    const config = Object.assign({ url: query.get("movie") }, window.veradaneRuffleConfig);
     // Where the GPU gives no WebGL at all, Ruffle would try it twice before drawing on a
     // plain canvas; one look is enough to go there at once.
     if (!document.createElement("canvas").getContext("webgl"))

@@ -1,19 +1,16 @@
 #include "LessonTable.h"
 #include "TestSupport.h"
+#include "XScreen.h"
 #include "tst_lessonscreen.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QScreen>
 #include <QTest>
 
 using namespace testsupport;
 using lessonscreen::Button;
 
 using lessonscreen::near;
-using lessonscreen::pixel;
-using lessonscreen::screenSize;
 
 namespace {
 
@@ -23,21 +20,17 @@ const QPoint menuEntry(512, 462);
 
 bool waitForColour(QPoint at, const QColor &colour, int timeoutMs = 20000)
 {
-    return QTest::qWaitFor([&] { return near(pixel(at), colour); }, timeoutMs);
+    return QTest::qWaitFor([&] { return near(screenPixel(at), colour); }, timeoutMs);
 }
 
 void click(QPoint at)
 {
-    QCOMPARE(
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(at.x()),
-                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
-        0);
+    QVERIFY(clickAt(at));
 }
 
 QPoint bannerPoint()
 {
-    return lessonscreen::stageToScreen(screenSize(), 20, 100);
+    return stageToScreen(QPointF(20, 100), screenSize());
 }
 
 bool menuShown()
@@ -58,7 +51,7 @@ void press(Button button)
 
 void enterCourse()
 {
-    click(lessonscreen::stageToScreen(screenSize(), menuEntry.x(), menuEntry.y()));
+    click(stageToScreen(QPointF(menuEntry), screenSize()));
 }
 
 // The installed player on its own copy of the installed tree, with the stand-in as its server.
@@ -169,8 +162,9 @@ private slots:
         enterCourse();
         QVERIFY(waitForColour(bannerPoint(), Qt::white));
         // Nothing comes: no lesson, no menu.
-        QVERIFY(!QTest::qWaitFor([] { return !near(pixel(bannerPoint()), Qt::white); }, 2000));
-        QVERIFY(near(pixel(lessonscreen::markPoint(screenSize())), Qt::white));
+        QVERIFY(
+            !QTest::qWaitFor([] { return !near(screenPixel(bannerPoint()), Qt::white); }, 2000));
+        QVERIFY(near(screenPixel(lessonscreen::markPoint(screenSize())), Qt::white));
         QCOMPARE(player.process().state(), QProcess::Running);
     }
 };

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "PlayerTestMain.h"
 #include "player/FlashPlayer.h"
 
-#include "common/SceneGraph.h"
-#include "common/gui/StartUp.h"
-
-#include <QApplication>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -47,14 +44,3 @@ inline QString string(const QString &text)
 }
 
 } // namespace playertest
-
-// Ruffle runs in QtWebEngine, which needs our scheme before the application exists.
-#define PLAYER_TEST_MAIN(TestClass)                                                                \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        player::FlashPlayer::initialize();                                                         \
-        common::chooseSceneGraphBackend();                                                         \
-        QApplication app(argc, argv);                                                              \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,63 +12,6 @@
 using namespace testsupport;
 
 namespace {
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The largest mapped window whose name is exactly `name`, waiting up to timeoutMs for it.
-QString waitForWindow(const QString &name, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        const QStringList ids =
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QString largest;
-        qint64 largestArea = 0;
-        for (const QString &id : ids) {
-            const QString size = xdotool({QStringLiteral("getwindowgeometry"), id})
-                                     .section(QStringLiteral("Geometry: "), 1)
-                                     .trimmed();
-            const qint64 area =
-                qint64(size.section('x', 0, 0).toInt()) * size.section('x', 1).toInt();
-            if (area > largestArea) {
-                largestArea = area;
-                largest = id;
-            }
-        }
-        if (!largest.isEmpty())
-            return largest;
-        QTest::qWait(100);
-    } while (timer.elapsed() < timeoutMs);
-    return {};
-}
-
-QImage screenshot()
-{
-    QProcess process;
-    process.start(QStringLiteral("import"),
-                  {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!process.waitForFinished(20000))
-        return {};
-    return QImage::fromData(process.readAllStandardOutput(), "PNG");
-}
-
-// Where a point of the 1024 x 768 stage lands on a screen of this size, shown whole.
-QPoint onScreen(const QPointF &stage, const QSize &screen)
-{
-    const double scale = std::min(screen.width() / 1024.0, screen.height() / 768.0);
-    return QPoint(int((screen.width() - 1024 * scale) / 2 + stage.x() * scale),
-                  int((screen.height() - 768 * scale) / 2 + stage.y() * scale));
-}
 
 int whitePixels(const QImage &image, const QRect &area)
 {
@@ -170,7 +114,7 @@ void TestInstalledPlayer::menuShowsAndQuits()
     QVERIFY2(!window.isEmpty(), "no main window");
 
     // Full screen, and the menu drawn: the grey stage with its labels on the buttons.
-    const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
+    const QString geometry = xdotoolOutput({QStringLiteral("getwindowgeometry"), window});
     QImage shot;
     QSize screen;
     QElapsedTimer timer;
@@ -182,9 +126,9 @@ void TestInstalledPlayer::menuShowsAndQuits()
         screen = shot.size();
         if (shot.isNull())
             continue;
-        const QPoint stage = onScreen({20, 400}, screen);
-        const QPoint entry = onScreen({392, 440}, screen);
-        const QPoint entryEnd = onScreen({632, 484}, screen);
+        const QPoint stage = stageToScreen({20, 400}, screen);
+        const QPoint entry = stageToScreen({392, 440}, screen);
+        const QPoint entryEnd = stageToScreen({632, 484}, screen);
         menuShown = shot.pixelColor(stage) == QColor(0x99, 0x99, 0x99) &&
                     whitePixels(shot, QRect(entry, entryEnd)) > 150;
     }
@@ -194,9 +138,7 @@ void TestInstalledPlayer::menuShowsAndQuits()
                  QStringLiteral("Geometry: %1x%2").arg(screen.width()).arg(screen.height())),
              qPrintable(geometry));
 
-    const QPoint at = onScreen(quitButton, screen);
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+    clickAt(stageToScreen(quitButton, screen));
     QVERIFY(program.waitForFinished(15000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

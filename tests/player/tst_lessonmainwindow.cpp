@@ -1,6 +1,6 @@
 #include "LessonFile.h"
+#include "PlayerTestMain.h"
 #include "TestSupport.h"
-#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
@@ -24,8 +24,8 @@ using player::TAC_1_Form;
 using player::TMain_Form;
 
 using lessonscreen::near;
-using lessonscreen::pixel;
-using lessonscreen::screenSize;
+using testsupport::screenPixel;
+using testsupport::screenSize;
 
 namespace {
 
@@ -61,7 +61,7 @@ bool markShown(int code)
 {
     return QTest::qWaitFor(
         [&] {
-            return near(pixel(lessonscreen::markPoint(screenSize())),
+            return near(screenPixel(lessonscreen::markPoint(screenSize())),
                         lessonscreen::markColour(code));
         },
         10000);
@@ -71,7 +71,7 @@ void click(QWidget *view, QPoint stage)
 {
     QWidget *input = view->focusProxy() ? view->focusProxy() : view;
     const QPoint at =
-        input->mapFromGlobal(lessonscreen::stageToScreen(screenSize(), stage.x(), stage.y()));
+        input->mapFromGlobal(testsupport::stageToScreen(QPointF(stage), screenSize()));
     QTest::mouseMove(input, at);
     QTest::mouseClick(input, Qt::LeftButton, {}, at);
 }
@@ -222,18 +222,18 @@ private slots:
     void oneLessonAtATime()
     {
         int takesAfterEntry = -1;
-        LessonScript script(*m_form, {
-                                         {11,
-                                          [&](TAC_1_Form *lesson) {
-                                              // The menu's own command while the lesson shows, as a
-                                              // second click would send it.
-                                              emit m_form->player()->fsCommand(
-                                                  QStringLiteral("Group"),
-                                                  QStringLiteral("Group2"));
-                                              takesAfterEntry = int(lessonWindows().size());
-                                              press(lesson, lessonscreen::Button::Menu);
-                                          }},
-                                     });
+        LessonScript script(*m_form,
+                            {
+                                {11,
+                                 [&](TAC_1_Form *lesson) {
+                                     // The menu's own command while the lesson shows, as a
+                                     // second click would send it.
+                                     emit m_form->player()->fsCommand(QStringLiteral("Group"),
+                                                                      QStringLiteral("Group2"));
+                                     takesAfterEntry = int(lessonWindows().size());
+                                     press(lesson, lessonscreen::Button::Menu);
+                                 }},
+                            });
         click(m_form->player(), menuEntry);
         QTimer::singleShot(150, this, [&] { click(m_form->player(), menuEntry); });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
@@ -299,13 +299,11 @@ private slots:
     void corruptLessonGivesAnEmptyWindow()
     {
         const QString path = m_tree.filePath(QStringLiteral("BAK/21.bak"));
+        testsupport::RestoredFile good(path);
+        QVERIFY(good.isValid());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        const QByteArray good = bytes;
-        bytes.truncate(bytes.size() / 3);
-        file.resize(0);
-        file.write(bytes);
+        QVERIFY(file.resize(good.original().size() / 3));
         file.close();
 
         bool staysWhite = false;
@@ -317,10 +315,10 @@ private slots:
                         [&, lesson] {
                             QTimer::singleShot(0, lesson, [&, lesson] {
                                 auto white = [] {
-                                    return near(pixel(lessonscreen::markPoint(screenSize())),
+                                    return near(screenPixel(lessonscreen::markPoint(screenSize())),
                                                 Qt::white) &&
-                                           near(pixel(lessonscreen::stageToScreen(screenSize(), 20,
-                                                                                  100)),
+                                           near(screenPixel(testsupport::stageToScreen(
+                                                    QPointF(20, 100), screenSize())),
                                                 Qt::white);
                                 };
                                 // Long enough for a lesson to have shown several times over.
@@ -335,18 +333,10 @@ private slots:
         QVERIFY(staysWhite);
         verifyBackOnTheMenu();
 
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(good);
+        QVERIFY(good.restore());
     }
 };
 
-int main(int argc, char *argv[])
-{
-    player::FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
-    QApplication app(argc, argv);
-    TestLessonMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+PLAYER_TEST_MAIN(TestLessonMainWindow)
 
 #include "tst_lessonmainwindow.moc"

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "CourseTable.h"
+#include "XScreen.h"
 
 #include <QColor>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QPoint>
-#include <QScreen>
 #include <QSize>
 
 // Where the demo course's lesson movies put things, as seen on a screen of a given size:
@@ -15,20 +12,6 @@
 namespace lessonscreen {
 
 enum class Button { Next, Menu, Minimise, Quit };
-
-inline QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->size();
-}
-
-// One pixel of the whole X screen, as a student sees it.
-inline QColor pixel(QPoint at)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), 1, 1)
-        .toImage()
-        .pixelColor(0, 0);
-}
 
 // Colours the same but for rounding in the renderer.
 inline bool near(const QColor &a, const QColor &b)
@@ -45,17 +28,10 @@ inline QColor markColour(int code)
     return QColor(code * rule.redPerCode, rule.green, rule.blue);
 }
 
-inline QPoint stageToScreen(QSize screen, double x, double y)
-{
-    const double scale = qMin(screen.width() / 1024.0, screen.height() / 768.0);
-    const double left = (screen.width() - 1024 * scale) / 2;
-    const double top = (screen.height() - 768 * scale) / 2;
-    return QPoint(int(left + x * scale), int(top + y * scale));
-}
-
 inline QPoint centre(QSize screen, const course::Rect &rect)
 {
-    return stageToScreen(screen, rect.left + rect.width / 2, rect.top + rect.height / 2);
+    return testsupport::stageToScreen(
+        QPointF(rect.left + rect.width / 2, rect.top + rect.height / 2), screen);
 }
 
 inline QPoint markPoint(QSize screen)

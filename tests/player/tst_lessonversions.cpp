@@ -1,6 +1,6 @@
 #include "LessonFile.h"
+#include "PlayerTestMain.h"
 #include "TestSupport.h"
-#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
@@ -199,9 +199,9 @@ private slots:
         bool shown = false;
         QTimer::singleShot(0, window.get(), [&] {
             reportedInTime = QTest::qWaitFor([&] { return reported(commands) == report; }, 20000);
-            const QPoint corner = lessonscreen::markPoint(lessonscreen::screenSize());
+            const QPoint corner = lessonscreen::markPoint(testsupport::screenSize());
             shown = QTest::qWaitFor(
-                [&] { return lessonscreen::near(lessonscreen::pixel(corner), lessonColour); },
+                [&] { return lessonscreen::near(testsupport::screenPixel(corner), lessonColour); },
                 5000);
             window->close();
         });
@@ -212,12 +212,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
-    QApplication app(argc, argv);
-    TestLessonVersions test;
-    return QTest::qExec(&test, argc, argv);
-}
+PLAYER_TEST_MAIN(TestLessonVersions)
 #include "tst_lessonversions.moc"

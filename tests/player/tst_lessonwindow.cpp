@@ -1,6 +1,6 @@
 #include "LessonFile.h"
+#include "PlayerTestMain.h"
 #include "TestSupport.h"
-#include "common/SceneGraph.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
@@ -21,8 +21,8 @@ using player::LessonPlayers;
 using player::TAC_1_Form;
 
 using lessonscreen::near;
-using lessonscreen::pixel;
-using lessonscreen::screenSize;
+using testsupport::screenPixel;
+using testsupport::screenSize;
 
 namespace {
 
@@ -265,9 +265,9 @@ private slots:
         QCOMPARE(m_host.pendingCommand, command);
         QCOMPARE(m_host.pendingArgs, args);
         // Until what follows covers it, the finished lesson stays on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            near(pixel(lessonscreen::markPoint(screenSize())), lessonscreen::markColour(code)),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(lessonscreen::markPoint(screenSize())),
+                                      lessonscreen::markColour(code)),
+                                 5000);
     }
 
     void minimiseFromTheLesson()
@@ -295,17 +295,16 @@ private slots:
     {
         QFETCH(QString, damage);
         const QString path = m_tree.filePath(QStringLiteral("BAK/33.bak"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray bytes = file.readAll();
-        file.close();
-        const QByteArray good = bytes;
+        testsupport::RestoredFile good(path);
+        QVERIFY(good.isValid());
+        QByteArray bytes = good.original();
         QVERIFY(QFile::remove(path));
         if (damage != QLatin1String("missing")) {
             if (damage == QLatin1String("corrupt"))
                 bytes[0] = char(bytes[0] ^ 0x20);
             else
                 bytes = lessons::unshiftLesson(bytes);
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
             file.close();
@@ -322,9 +321,9 @@ private slots:
             // Long enough for a sound lesson to have shown several times over.
             everShown = shown.wait(3000);
             const QSize screen = screenSize();
-            mark = pixel(lessonscreen::markPoint(screen));
-            stage =
-                pixel(QPoint(screen.width() / 2, lessonscreen::stageToScreen(screen, 0, 60).y()));
+            mark = screenPixel(lessonscreen::markPoint(screen));
+            stage = screenPixel(
+                QPoint(screen.width() / 2, testsupport::stageToScreen(QPointF(0, 60), screen).y()));
             window->close();
         });
         QVERIFY(!everShown);
@@ -334,17 +333,9 @@ private slots:
         QVERIFY(!window->isUp());
         QCOMPARE(m_host.pendingWrites, 0);
 
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(good);
+        QVERIFY(good.restore());
     }
 };
 
-int main(int argc, char *argv[])
-{
-    FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
-    QApplication app(argc, argv);
-    TestLessonWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+PLAYER_TEST_MAIN(TestLessonWindow)
 #include "tst_lessonwindow.moc"

@@ -1,10 +1,18 @@
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include "common/IniFile.h"
 
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
+
+using testsupport::waitForWindow;
+using testsupport::xdotool;
+
+namespace {
+const int kWindowWaitMs = 20000;
+}
 
 // The installed program, driven through the X server as an administrator would use it:
 // test the login against the stand-in, open and close the legend, then save.
@@ -33,13 +41,12 @@ private slots:
         brennock.start(tree.program(QStringLiteral("Brennock")), {});
         QVERIFY(brennock.waitForStarted());
 
-        const QString dialog = window(QStringLiteral("设置数据库服务器"));
+        const QString dialog = waitForWindow(QStringLiteral("设置数据库服务器"), kWindowWaitMs);
         QVERIFY(!dialog.isEmpty());
         // The focus starts on the server name; Tab five times reaches 测试.
-        xdotool({"windowfocus", "--sync", dialog, "key", "ctrl+a", "type",
-                 standIn.serverName()});
+        xdotool({"windowfocus", "--sync", dialog, "key", "ctrl+a", "type", standIn.serverName()});
         xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
-        const QString box = window(QStringLiteral("提示"));
+        const QString box = waitForWindow(QStringLiteral("提示"), kWindowWaitMs);
         QVERIFY(!box.isEmpty());
         QTRY_VERIFY(standIn.logLines().contains("login user=sa database=Master result=ok"));
         xdotool({"windowfocus", "--sync", box, "key", "Return"});
@@ -47,10 +54,10 @@ private slots:
         // 正常图例 lies at 240,147 in the panel at 8,8.
         xdotool({"windowfocus", "--sync", dialog, "mousemove", "--window", dialog, "270", "160",
                  "click", "1"});
-        const QString legend = window(QStringLiteral("图例"));
+        const QString legend = waitForWindow(QStringLiteral("图例"), kWindowWaitMs);
         QVERIFY(!legend.isEmpty());
         xdotool({"windowfocus", "--sync", legend, "key", "Escape"});
-        QTRY_VERIFY(window(QStringLiteral("图例"), 0).isEmpty());
+        QTRY_VERIFY(waitForWindow(QStringLiteral("图例"), 0).isEmpty());
 
         // Back on the dialog, where 测试 still has the focus: Tab to 确定 and press it.
         xdotool({"windowfocus", "--sync", dialog, "key", "Tab", "space"});
@@ -70,28 +77,6 @@ private slots:
         QCOMPARE(registry.readString(QStringLiteral("SoftWare\\morvat\\Setup"),
                                      QStringLiteral("HostName"), QString()),
                  standIn.serverName());
-    }
-
-private:
-    static void xdotool(const QStringList &arguments)
-    {
-        QByteArray output;
-        if (testsupport::runProgram(QStringLiteral("xdotool"), arguments, 10000, &output) != 0)
-            qWarning("xdotool %s: %s", qPrintable(arguments.join(' ')), output.constData());
-    }
-
-    // The id of the visible window with that title, waiting up to timeoutSeconds for it.
-    static QString window(const QString &title, int timeoutSeconds = 20)
-    {
-        QByteArray output;
-        QStringList arguments{"search", "--onlyvisible", "--name", "^" + title + "$"};
-        if (timeoutSeconds > 0)
-            arguments = QStringList{QString::number(timeoutSeconds), "xdotool", "search",
-                                    "--sync"} +
-                        arguments.mid(1);
-        const QString program = timeoutSeconds > 0 ? "timeout" : "xdotool";
-        testsupport::runProgram(program, arguments, (timeoutSeconds + 5) * 1000, &output);
-        return QString::fromLatin1(output).split('\n', Qt::SkipEmptyParts).value(0).trimmed();
     }
 };
 

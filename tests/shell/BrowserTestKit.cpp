@@ -1,5 +1,12 @@
 #include "BrowserTestKit.h"
 
+#include "HttpServer.h"
+
+#include "common/gui/StartUp.h"
+#include "shell/Main.h"
+#include "shell/ShellPage.h"
+
+#include <QApplication>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -37,6 +44,37 @@ common::ServerSettings settingsFor(quint16 port, const QString &productName)
     s.ComID = QString::number(port);
     s.ProductName = productName;
     return s;
+}
+
+std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server)
+{
+    if (!server.listen()) {
+        qWarning("the test's web server does not listen");
+        return nullptr;
+    }
+    auto form = std::make_unique<shell::TMain_Form>(settingsFor(server.port()));
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) {
+        qWarning("the shell's window did not become active");
+        return nullptr;
+    }
+    if (!waitForPage(form->browser(), QStringLiteral("/VX590/"))) {
+        qWarning("the start page did not load");
+        return nullptr;
+    }
+    return form;
+}
+
+void prepareEngine()
+{
+    gui::applyChromiumSandboxRule();
+    shell::registerUrlSchemes();
+}
+
+void prepareApplication(QApplication &app)
+{
+    app.setAttribute(Qt::AA_Use96Dpi, true);
 }
 
 QVariant evalJs(QWebEngineView *view, const QString &script)

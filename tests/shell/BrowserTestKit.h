@@ -1,17 +1,21 @@
 #pragma once
 
-#include "common/ServerSettings.h"
-#include "common/gui/StartUp.h"
-#include "shell/ShellPage.h"
+#include "WebTestMain.h"
 
-#include <QApplication>
-#include <QTest>
+#include "common/ServerSettings.h"
 
 #include <QPoint>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
+class QApplication;
 class QWebEngineView;
+
+namespace shell {
+class TMain_Form;
+}
 
 namespace testsupport {
 class HttpServer;
@@ -27,6 +31,15 @@ QByteArray startPage();
 common::ServerSettings settingsFor(quint16 port,
                                    const QString &productName = QStringLiteral("Veradane"));
 
+// The shell's window on server's start page (/VX590/), once the server listens, the window
+// is shown and active and the page has loaded; null (with a warning) when any step failed.
+std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server);
+
+// What the shell's main() does before the application exists, and the test's own setting
+// after it: 96 DPI, so that page coordinates do not depend on the display.
+void prepareEngine();
+void prepareApplication(QApplication &app);
+
 // Runs script in the page and returns its result (invalid after 10 s without one).
 QVariant evalJs(QWebEngineView *view, const QString &script);
 
@@ -38,16 +51,6 @@ QPoint elementCentre(QWebEngineView *view, const QString &id);
 
 } // namespace browsertest
 
-// QTEST_MAIN for tests with a browser: as root, Chromium's sandbox has to be off
-// before the application exists, as in the program.
+// main() for tests with a browser, started as the shell starts.
 #define BROWSER_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        gui::applyChromiumSandboxRule();                                                           \
-        shell::registerUrlSchemes();                                                               \
-        QApplication app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
-    }
+    WEB_TEST_MAIN(TestObject, browsertest::prepareEngine, browsertest::prepareApplication)

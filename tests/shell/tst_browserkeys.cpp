@@ -45,12 +45,8 @@ void TestBrowserKeys::init()
     m_server = std::make_unique<HttpServer>();
     m_server->serve("/VX590/", browsertest::startPage());
     m_server->serve("/VX590/submit", QByteArray("<html><body>sent</body></html>"));
-    QVERIFY(m_server->listen());
-    m_form = std::make_unique<TMain_Form>(browsertest::settingsFor(m_server->port()));
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
+    m_form = browsertest::openShell(*m_server);
+    QVERIFY(m_form);
     m_form->browser()->setFocus();
     QVERIFY(QTest::qWaitFor([&] { return m_form->browser()->focusProxy()->hasFocus(); }));
 }

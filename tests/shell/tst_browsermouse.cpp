@@ -74,12 +74,8 @@ void TestBrowserMouse::init()
 {
     m_server = std::make_unique<HttpServer>();
     m_server->serve("/VX590/", browsertest::startPage());
-    QVERIFY(m_server->listen());
-    m_form = std::make_unique<TMain_Form>(browsertest::settingsFor(m_server->port()));
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
+    m_form = browsertest::openShell(*m_server);
+    QVERIFY(m_form);
     m_area = m_form->browser()->mapTo(m_form.get(),
                                       browsertest::elementCentre(m_form->browser(), "area"));
     QVERIFY(!m_area.isNull());

@@ -102,12 +102,8 @@ void TestShellPage::init()
     report.headers << qMakePair(QByteArray("Content-Disposition"),
                                 QByteArray("attachment; filename=\"report.txt\""));
     m_server->serve("/VX590/report.txt", report);
-    QVERIFY(m_server->listen());
-    m_form = std::make_unique<TMain_Form>(browsertest::settingsFor(m_server->port()));
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
+    m_form = browsertest::openShell(*m_server);
+    QVERIFY(m_form);
 }
 
 void TestShellPage::cleanup()

@@ -5,6 +5,7 @@
 
 #include "HttpServer.h"
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -43,29 +44,6 @@ TMain_Form *shownForm()
     return nullptr;
 }
 
-QString xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The names of the visible windows the process shows now.
-QStringList windowNames(qint64 pid)
-{
-    // The search also yields the root window, which belongs to no program.
-    const QString root = xdotool({"search", "--maxdepth", "0", "--name", ""});
-    QStringList names;
-    const QStringList ids =
-        xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        if (id != root)
-            names << xdotool({"getwindowname", id});
-    }
-    return names;
-}
 } // namespace
 
 // The start-up sequence: in this process through runShell, and as the installed program.
@@ -149,7 +127,8 @@ void TestShellStartUp::installedShellOpensStartPage()
     shell.start(tree.program(QStringLiteral("VX590")), {});
     QVERIFY(shell.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/VX590/") > 0, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(windowNames(shell.processId()), QStringList{kProduct}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(shell.processId()), QStringList{kProduct},
+                              10000);
     shell.kill();
     shell.waitForFinished();
 }
@@ -169,16 +148,16 @@ void TestShellStartUp::installedShellFailedCheck()
     QStringList seen;
     const bool boxShown = QTest::qWaitFor(
         [&] {
-            seen << windowNames(shell.processId());
+            seen << testsupport::windowNames(shell.processId());
             return seen.contains(QStringLiteral("提示"));
         },
         30000);
     QVERIFY(boxShown);
     // The user presses Enter on the message box, as they would.
-    const QString box = xdotool({"search", "--onlyvisible", "--pid",
-                                 QString::number(shell.processId()), "--name", "^提示$"});
-    xdotool({"windowfocus", "--sync", box.section(QLatin1Char('\n'), 0, 0)});
-    xdotool({"key", "Return"});
+    const QString box =
+        testsupport::visibleWindows(QStringLiteral("提示"), shell.processId()).value(0);
+    testsupport::xdotool({"windowfocus", "--sync", box});
+    testsupport::xdotool({"key", "Return"});
     QVERIFY(shell.waitForFinished(20000));
     QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shell.exitCode(), 1);

@@ -42,6 +42,31 @@ QByteArray TempFolder::readFile(const QString &name) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+RestoredFile::RestoredFile(const QString &path) : m_path(path)
+{
+    QFile file(path);
+    m_valid = file.open(QIODevice::ReadOnly);
+    if (m_valid)
+        m_bytes = file.readAll();
+}
+
+RestoredFile::~RestoredFile()
+{
+    if (m_valid && !m_restored && !restore())
+        qWarning("cannot restore %s", qPrintable(m_path));
+}
+
+bool RestoredFile::restore()
+{
+    if (!m_valid)
+        return false;
+    // The test may have removed the file or left it read-only.
+    QFile::remove(m_path);
+    QFile file(m_path);
+    m_restored = file.open(QIODevice::WriteOnly) && file.write(m_bytes) == m_bytes.size();
+    return m_restored;
+}
+
 bool makeRefusedFile(const QString &path, const QString &kind)
 {
     if (kind == QLatin1String("fifo"))

@@ -29,6 +29,29 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Keeps a file's bytes and puts them back when it goes out of scope, so that a test that
+// damages a file shared by later tests leaves it whole however it ends.
+class RestoredFile
+{
+public:
+    explicit RestoredFile(const QString &path);
+    ~RestoredFile();
+    RestoredFile(const RestoredFile &) = delete;
+    RestoredFile &operator=(const RestoredFile &) = delete;
+
+    // False when the file could not be read, so nothing would be put back.
+    bool isValid() const { return m_valid; }
+    QByteArray original() const { return m_bytes; }
+    // Puts the bytes back now; the destructor does it when this was not called.
+    bool restore();
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_valid = false;
+    bool m_restored = false;
+};
+
 // What a config.ini reader must refuse, made at path: "fifo", "folder", "zero" (a link to
 // /dev/zero) or "large" (a 17 MiB file). Returns false when it could not be made.
 bool makeRefusedFile(const QString &path, const QString &kind);
