@@ -162,7 +162,8 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
         const QByteArray own = p.bytes.mid(after.end, after.next - after.end);
         if (own.isEmpty()) // last line of the file had no line end
             out += eol;
-        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + (own.isEmpty() ? eol : own);
+        out +=
+            IniFile::encode(key + QLatin1Char('=') + value, encoding) + (own.isEmpty() ? eol : own);
         out += p.bytes.mid(after.next);
     } else {
         out = p.bytes;

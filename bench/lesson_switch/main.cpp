@@ -8,7 +8,6 @@
 // command from their first frame, so one switch follows the other at once. In dwell they mark
 // their first frame with a command that no window acts on and send their next command a while
 // later, as a student reads; the switch ends at the mark, so the wait is not part of it.
-#include "player/AC_1.h"
 #include "player/Main.h"
 #include "Chromium.h"
 #include "HttpServer.h"
@@ -16,6 +15,7 @@
 #include "Stats.h"
 #include "common/SceneGraph.h"
 #include "common/gui/StartUp.h"
+#include "player/AC_1.h"
 #include "player/CjkFont.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"

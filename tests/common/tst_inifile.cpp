@@ -43,6 +43,7 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
+    // clang-format off
     void read_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -90,6 +91,7 @@ private slots:
             << QByteArray("\xEF\xBB\xBF[Product]\nName=") + QStringLiteral("车险理赔").toUtf8()
             << "Product" << "Name" << QStringLiteral("车险理赔");
     }
+    // clang-format on
     void read()
     {
         QFETCH(QByteArray, content);
@@ -108,6 +110,7 @@ private slots:
         QCOMPARE(ini.readString("Server", "ServerName", "."), QStringLiteral("."));
     }
 
+    // clang-format off
     void write_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -174,6 +177,7 @@ private slots:
             << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=sa\n") << "Server"
             << "UserName" << "t" << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=t\n");
     }
+    // clang-format on
     void write()
     {
         QFETCH(QByteArray, before);
@@ -190,6 +194,7 @@ private slots:
 
     // What a save writes is what the next load reads, and no other key reads differently,
     // for every kind of file config.ini can be and every common hanzi.
+    // clang-format off
     void savedValuesReadBack_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -204,6 +209,7 @@ private slots:
         QTest::newRow("utf-8 with bom")
             << QByteArray("\xEF\xBB\xBF") + (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
     }
+    // clang-format on
     void savedValuesReadBack()
     {
         QFETCH(QByteArray, before);
@@ -219,14 +225,17 @@ private slots:
         for (int lead = 0xA1; lead <= 0xF7; ++lead) {
             for (int trail = 0xA1; trail <= 0xFE; ++trail) {
                 const char pair[] = {char(lead), char(trail)};
-                const QString hanzi = IniFile::decode(QByteArray(pair, 2), IniFile::Encoding::Gb18030);
+                const QString hanzi =
+                    IniFile::decode(QByteArray(pair, 2), IniFile::Encoding::Gb18030);
                 if (hanzi.size() != 1 || hanzi.at(0) == QChar::ReplacementCharacter)
                     continue;
                 for (const QString &value : {hanzi, previous + hanzi}) {
-                    const IniFile::Values values{{"UserName", value}, {"UserPassword", value + "pw"}};
+                    const IniFile::Values values{{"UserName", value},
+                                                 {"UserPassword", value + "pw"}};
                     const QByteArray after = IniFile::withValues(before, "Server", values);
                     QCOMPARE(IniFile::readString(after, "Server", "UserName", "-"), value);
-                    QCOMPARE(IniFile::readString(after, "Server", "UserPassword", "-"), value + "pw");
+                    QCOMPARE(IniFile::readString(after, "Server", "UserPassword", "-"),
+                             value + "pw");
                     for (const QString &other : others)
                         QCOMPARE(readKey(after, other), readKey(before, other));
                     ++checked;
@@ -244,6 +253,7 @@ private slots:
         QCOMPARE(reread.readString("Server", "UserName", "-"), QStringLiteral("学员"));
     }
 
+    // clang-format off
     void valueWithLineBreakRefused_data()
     {
         QTest::addColumn<QString>("value");
@@ -252,6 +262,7 @@ private slots:
         QTest::newRow("cr") << "pw\rInjected=1";
         QTest::newRow("nul") << QStringLiteral("pw") + QChar(0) + QStringLiteral("x");
     }
+    // clang-format on
     void valueWithLineBreakRefused()
     {
         QFETCH(QString, value);
@@ -265,10 +276,12 @@ private slots:
     }
 
     // Neither reading nor saving waits on a FIFO, reads a device or swallows a huge file.
+    // clang-format off
     void onlyRegularFilesOfSaneSize_data()
     {
         testsupport::addRefusedFileRows({"fifo", "zero", "folder", "large"});
     }
+    // clang-format on
     void onlyRegularFilesOfSaneSize()
     {
         QFETCH(QString, kind);
@@ -277,7 +290,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("config.ini"));
         const QByteArray native = QFile::encodeName(path);
         QVERIFY(testsupport::makeRefusedFile(path, kind));
-        struct stat before {};
+        struct stat before
+        {
+        };
         QCOMPARE(::stat(native.constData(), &before), 0);
 
         IniFile ini(path);
@@ -289,12 +304,15 @@ private slots:
         error.clear();
         QVERIFY(!ini.writeString("Server", "UserName", "x", &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
-        struct stat after {};
+        struct stat after
+        {
+        };
         QCOMPARE(::stat(native.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                            QDir::System),
-                 QStringList{"config.ini"});
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{"config.ini"});
     }
 
     void saveKeepsOwnerGroupAndMode()
@@ -307,7 +325,9 @@ private slots:
         QCOMPARE(::chmod(native.constData(), 0640), 0);
         IniFile ini(path);
         QVERIFY(ini.writeStrings("Server", {{"UserName", "t"}, {"UserPassword", "secret"}}));
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(native.constData(), &st), 0);
         QCOMPARE(st.st_uid, uid_t(4242));
         QCOMPARE(st.st_gid, gid_t(4343));
@@ -339,16 +359,20 @@ private slots:
         QVERIFY2(ini.writeString("Server", "UserName", QStringLiteral("教师"), &error),
                  qPrintable(error));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(readBytes(target), QByteArray("[Server]\nUserName=") + gb(QStringLiteral("教师")) + "\n");
-        struct stat st {};
+        QCOMPARE(readBytes(target),
+                 QByteArray("[Server]\nUserName=") + gb(QStringLiteral("教师")) + "\n");
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(nativeTarget.constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
         if (root) {
             QCOMPARE(st.st_uid, uid_t(4242));
             QCOMPARE(st.st_gid, gid_t(4343));
         }
-        QCOMPARE(QDir(programs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"config.ini"});
+        QCOMPARE(
+            QDir(programs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"config.ini"});
         QCOMPARE(QDir(etc.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"config.ini"});
     }
@@ -397,7 +421,9 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         IniFile ini(path);
         QVERIFY(ini.writeString("Server", "UserPassword", "p"));
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }

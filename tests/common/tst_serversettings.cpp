@@ -16,6 +16,7 @@ class TestServerSettings : public QObject
     Q_OBJECT
 
 private slots:
+    // clang-format off
     void defaults_data()
     {
         QTest::addColumn<QString>("content");
@@ -48,6 +49,7 @@ private slots:
         QTest::newRow("player reads only its keys")
             << full << Reader::Player << QStringList{" db ", "u", "p;w=", "D", "", "", ""};
     }
+    // clang-format on
     void defaults()
     {
         QFETCH(QString, content);
@@ -58,8 +60,8 @@ private slots:
         IniFile ini(common::configFilePath(folder.folder()));
         QVERIFY(ini.load());
         const ServerSettings s = common::readServerSettings(ini, reader);
-        const QStringList got{s.ServerName, s.UserName, s.UserPassword, s.DataBase,
-                              s.InsuranceIP, s.ComID, s.ProductName};
+        const QStringList got{s.ServerName,  s.UserName, s.UserPassword, s.DataBase,
+                              s.InsuranceIP, s.ComID,    s.ProductName};
         QCOMPARE(got, expected);
     }
 
@@ -72,15 +74,18 @@ private slots:
     void setupWritesFiveKeysInOrderAndLeavesTheRest()
     {
         testsupport::TempFolder folder;
-        const QString before = QStringLiteral(
-            "[Server]\r\nDataBase=Claims\r\nComID=8080\r\nUserName=old\r\n\r\n[Product]\r\nName=车险\r\n");
+        const QString before =
+            QStringLiteral("[Server]\r\nDataBase=Claims\r\nComID=8080\r\nUserName=old\r\n\r\n["
+                           "Product]\r\nName=车险\r\n");
         folder.writeConfig(before);
         IniFile ini(common::configFilePath(folder.folder()));
         QVERIFY(common::writeSetupSettings(ini, {"srv", "teacher", "pw", "Claims", "10.0.0.9"}));
-        const QString after = IniFile::decode(folder.readFile("config.ini"), IniFile::Encoding::Gb18030);
-        QCOMPARE(after, QStringLiteral("[Server]\r\nDataBase=Claims\r\nComID=8080\r\nUserName=teacher\r\n"
-                                       "ServerName=srv\r\nUserPassword=pw\r\nLPDataBase=Claims\r\n"
-                                       "InsuranceIP=10.0.0.9\r\n\r\n[Product]\r\nName=车险\r\n"));
+        const QString after =
+            IniFile::decode(folder.readFile("config.ini"), IniFile::Encoding::Gb18030);
+        QCOMPARE(after,
+                 QStringLiteral("[Server]\r\nDataBase=Claims\r\nComID=8080\r\nUserName=teacher\r\n"
+                                "ServerName=srv\r\nUserPassword=pw\r\nLPDataBase=Claims\r\n"
+                                "InsuranceIP=10.0.0.9\r\n\r\n[Product]\r\nName=车险\r\n"));
     }
 
     void setupWriteOnMissingFileCreatesIt()

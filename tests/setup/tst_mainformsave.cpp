@@ -28,6 +28,7 @@ private slots:
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_store->folder()) + ":/etc/xdg");
     }
 
+    // clang-format off
     void loadsEntries_data()
     {
         QTest::addColumn<QString>("config");
@@ -40,6 +41,7 @@ private slots:
                "DataBase=理赔库\r\nInsuranceIP=10.0.0.9\r\n"
             << QStringList{" db1 ", "u", "p w", "理赔库", "10.0.0.9"};
     }
+    // clang-format on
     void loadsEntries()
     {
         QFETCH(QString, config);
@@ -56,6 +58,7 @@ private slots:
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("config.ini"))) == config.isNull());
     }
 
+    // clang-format off
     void validation_data()
     {
         QTest::addColumn<QString>("server");
@@ -87,6 +90,7 @@ private slots:
                                          << "请输入服务器IP"
                                          << "Insurance_Edt";
     }
+    // clang-format on
     void validation()
     {
         QFETCH(QString, server);
@@ -115,6 +119,7 @@ private slots:
         QVERIFY(!QFile::exists(storePath()));
     }
 
+    // clang-format off
     void savesConfig_data()
     {
         QTest::addColumn<QString>("before");
@@ -137,6 +142,7 @@ private slots:
                "UserName=教师\nUserPassword=p w\nLPDataBase=理赔库\nInsuranceIP=10.1.1.1\n" +
                    QString(tail).replace("\r\n", "\n");
     }
+    // clang-format on
     void savesConfig()
     {
         QFETCH(QString, before);
@@ -179,12 +185,14 @@ private slots:
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("config.ini"))));
     }
 
+    // clang-format off
     void unwritableStoreSkipped_data()
     {
         QTest::addColumn<QString>("blocker");
         QTest::newRow("folder cannot be made") << "folder";
         QTest::newRow("read-only store") << "file";
     }
+    // clang-format on
     void unwritableStoreSkipped()
     {
         QFETCH(QString, blocker);
@@ -289,7 +297,8 @@ private slots:
         QVERIFY(!QFile::exists(storePath()));
     }
 
-    // A value longer than an edit usually takes is shown whole; the longest accepted is saved whole.
+    // A value longer than an edit usually takes is shown whole; the longest accepted is saved
+    // whole.
     void longValueNeverCut()
     {
         testsupport::TempFolder folder;
@@ -340,7 +349,9 @@ private slots:
         enterEntries(dialog.get());
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(!dialog->isVisible());
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(config.constData(), &st), 0);
         QCOMPARE(st.st_uid, uid_t(4242));
         QCOMPARE(st.st_gid, gid_t(4343));
@@ -365,8 +376,8 @@ private slots:
         auto dialog = setuptest::showDialog(folder);
         QTRY_COMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(boxes.seen[0].text,
-                 QStringLiteral("配置文件读取失败：") + path + QStringLiteral(": not a regular file"));
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("配置文件读取失败：") + path +
+                                         QStringLiteral(": not a regular file"));
         QCOMPARE(setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->text(),
                  QStringLiteral("sa"));
 
