@@ -25,7 +25,7 @@ QRect screenArea()
 } // namespace
 
 TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), fls(player), m_host(host)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), fls(player), FHost(host)
 {
     setObjectName(QStringLiteral("AC_1_Form"));
     setWindowTitle(QStringLiteral("AC_1_Form"));
@@ -43,10 +43,10 @@ TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *parent)
 
 TAC_1_Form::~TAC_1_Form()
 {
-    if (m_host.minimizedLesson() == this)
-        m_host.setMinimizedLesson(nullptr);
-    if (m_loop)
-        m_loop->quit();
+    if (FHost.minimizedLesson() == this)
+        FHost.setMinimizedLesson(nullptr);
+    if (FLoop)
+        FLoop->quit();
     if (fls)
         fls->release();
 }
@@ -57,20 +57,20 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
         emit lessonShown();
         return;
     }
-    if (m_ended || !m_engaged)
+    if (FEnded || !FEngaged)
         return;
     switch (parseCourseCommand(command)) {
     case CourseCommand::Group:
     case CourseCommand::Class:
     case CourseCommand::Return:
     case CourseCommand::Quit:
-        m_host.setMinimizedLesson(nullptr);
-        m_host.setPendingCommand(command, args);
+        FHost.setMinimizedLesson(nullptr);
+        FHost.setPendingCommand(command, args);
         endLesson();
         break;
     case CourseCommand::Mini:
-        m_host.setMinimizedLesson(this);
-        m_host.minimizeApplication();
+        FHost.setMinimizedLesson(this);
+        FHost.minimizeApplication();
         break;
     case CourseCommand::None:
         break;
@@ -79,13 +79,13 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
 
 void TAC_1_Form::begin()
 {
-    m_ended = false;
-    m_engaged = true;
+    FEnded = false;
+    FEngaged = true;
 }
 
 void TAC_1_Form::waitOffScreen()
 {
-    m_engaged = false;
+    FEngaged = false;
     // Just beyond the screen's right edge, at the size it will have there.
     setGeometry(screenArea().translated(screenArea().width(), 0));
     if (!isVisible())
@@ -94,12 +94,12 @@ void TAC_1_Form::waitOffScreen()
 
 int TAC_1_Form::exec()
 {
-    if (m_ended) {
-        m_ended = false;
+    if (FEnded) {
+        FEnded = false;
         return Rejected;
     }
     setResult(Rejected);
-    m_up = true;
+    FUp = true;
     setGeometry(screenArea());
     if (!isVisible())
         show();
@@ -109,27 +109,27 @@ int TAC_1_Form::exec()
         fls->setFocus();
     emit presented();
     QEventLoop loop;
-    m_loop = &loop;
+    FLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
-    m_loop = nullptr;
-    m_ended = false;
+    FLoop = nullptr;
+    FEnded = false;
     return result();
 }
 
 void TAC_1_Form::endLesson()
 {
-    if (m_host.minimizedLesson() == this)
-        m_host.setMinimizedLesson(nullptr);
-    m_ended = true;
-    m_engaged = false;
-    const bool wasUp = m_up;
-    m_up = false;
+    if (FHost.minimizedLesson() == this)
+        FHost.setMinimizedLesson(nullptr);
+    FEnded = true;
+    FEngaged = false;
+    const bool wasUp = FUp;
+    FUp = false;
     // It stays on the screen until what follows it is ready to show: the next lesson's
     // window, or the menu (see LessonPlayers::uncover).
     if (wasUp)
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (m_loop)
-        m_loop->quit();
+    if (FLoop)
+        FLoop->quit();
     if (wasUp)
         emit lessonEnded();
 }
@@ -138,7 +138,7 @@ void TAC_1_Form::closeEvent(QCloseEvent *event)
 {
     // The system's close ends the lesson; the window itself stays for a later one.
     event->ignore();
-    if (m_up)
+    if (FUp)
         endLesson();
 }
 

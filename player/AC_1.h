@@ -48,7 +48,7 @@ public:
     // a lesson that a command ended before this is not shown any more.
     int exec() override;
     // On the screen as a lesson: from exec() until the lesson ends.
-    bool isUp() const { return m_up; }
+    bool isUp() const { return FUp; }
 
 signals:
     // The loader put the lesson movie on its stage: from now it takes every press.
@@ -67,11 +67,11 @@ private:
     void endLesson();
 
     QPointer<FlashPlayer> fls;
-    LessonHost &m_host;
-    QEventLoop *m_loop = nullptr;
-    bool m_up = false;
-    bool m_ended = false;
-    bool m_engaged = true;
+    LessonHost &FHost;
+    QEventLoop *FLoop = nullptr;
+    bool FUp = false;
+    bool FEnded = false;
+    bool FEngaged = true;
 };
 
 } // namespace player
