@@ -40,12 +40,6 @@ void waitMs(int ms)
     loop.exec();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Events go on being handled meanwhile, so that the loopback server answers the anchor.
 bool waitForMenu(QScreen *screen, const std::function<bool()> &running)
 {
@@ -153,33 +147,8 @@ Idle runAnchor(const QString &stage, const QString &chromium, int seconds, QScre
     testsupport::HttpServer server(600);
     if (!server.listen())
         return {};
-    auto serveFile = [&](const QByteArray &path, const QString &file, const QByteArray &type) {
-        testsupport::HttpServer::Response response;
-        response.contentType = type;
-        response.body = readFile(file);
-        server.serve(path, response);
-    };
-    serveFile("/", QStringLiteral(VERADANE_ANCHOR_PAGE), "text/html; charset=utf-8");
-    serveFile("/Menu.swf", QStringLiteral(VERADANE_MENU_SWF), "application/x-shockwave-flash");
-    const QDir ruffle(stage + QStringLiteral("ruffle"));
-    for (const QString &name : ruffle.entryList(QDir::Files)) {
-        serveFile("/ruffle/" + name.toUtf8(), ruffle.filePath(name),
-                  name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript");
-    }
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"),
-                  {QStringLiteral("-f"), QStringLiteral("%{file}\n%{fullname}"),
-                   QStringLiteral("Noto Sans CJK SC:lang=zh-cn")});
-    fcMatch.waitForFinished();
-    const QStringList font = QString::fromUtf8(fcMatch.readAllStandardOutput()).split('\n');
-    serveFile("/fonts/cjk", font.value(0), "application/octet-stream");
-    testsupport::HttpServer::Response done;
-    done.status = 204;
-    server.serve("/done", done);
-    QUrl url = server.url(QStringLiteral("/"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fontname"), font.value(1).section(',', 0, 0));
-    url.setQuery(query);
+    const QUrl url = bench::serveMenuAnchor(server, QStringLiteral(VERADANE_ANCHOR_PAGE),
+                                            QStringLiteral(VERADANE_MENU_SWF), stage);
 
     bench::ChromiumProcess browser(chromium, false);
     // Without a window manager, kiosk mode alone leaves the window at its default size.

@@ -144,32 +144,8 @@ int main(int argc, char *argv[])
     testsupport::HttpServer server(3600);
     if (!server.listen())
         return 1;
-    auto serveFile = [&](const QByteArray &path, const QString &file, const QByteArray &type) {
-        testsupport::HttpServer::Response response;
-        response.contentType = type;
-        response.body = readFile(file);
-        server.serve(path, response);
-    };
-    serveFile("/", QStringLiteral(VERADANE_ANCHOR_PAGE), "text/html; charset=utf-8");
-    serveFile("/ruffle-config.js", QStringLiteral(VERADANE_RUFFLE_CONFIG), "text/javascript");
-    serveFile("/Menu.swf", QStringLiteral(VERADANE_MENU_SWF), "application/x-shockwave-flash");
-    const QDir ruffle(stage + QStringLiteral("ruffle"));
-    for (const QString &name : ruffle.entryList(QDir::Files)) {
-        serveFile("/ruffle/" + name.toUtf8(), ruffle.filePath(name),
-                  name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript");
-    }
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"),
-                  {QStringLiteral("-f"), QStringLiteral("%{file}\n%{fullname}"),
-                   QStringLiteral("Noto Sans CJK SC:lang=zh-cn")});
-    fcMatch.waitForFinished();
-    const QStringList font = QString::fromUtf8(fcMatch.readAllStandardOutput()).split('\n');
-    serveFile("/fonts/cjk", font.value(0), "application/octet-stream");
-    testsupport::HttpServer::Response done;
-    done.status = 204;
-    server.serve("/done", done);
-    QUrl url = server.url(QStringLiteral("/"));
-    url.setQuery(QStringLiteral("fontname=") + font.value(1).section(',', 0, 0));
+    const QUrl url = bench::serveMenuAnchor(server, QStringLiteral(VERADANE_ANCHOR_PAGE),
+                                            QStringLiteral(VERADANE_MENU_SWF), stage);
 
     // As any web site gets it (Ruffle picks WebGL, here SwiftShader's), and on Ruffle's
     // plain canvas renderer, which the player uses where QtWebEngine has no WebGL.

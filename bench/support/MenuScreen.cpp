@@ -1,13 +1,54 @@
 #include "MenuScreen.h"
 
+#include "HttpServer.h"
 #include "XScreen.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QUrlQuery>
 
 namespace bench {
+
+QUrl serveMenuAnchor(testsupport::HttpServer &server, const QString &page, const QString &movie,
+                     const QString &stage)
+{
+    auto serveFile = [&](const QByteArray &path, const QString &file, const QByteArray &type) {
+        QFile source(file);
+        testsupport::HttpServer::Response response;
+        response.contentType = type;
+        response.body = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        server.serve(path, response);
+    };
+    serveFile("/", page, "text/html; charset=utf-8");
+    serveFile("/ruffle-config.js", QStringLiteral(VERADANE_RUFFLE_CONFIG), "text/javascript");
+    serveFile("/Menu.swf", movie, "application/x-shockwave-flash");
+    const QDir ruffle(stage + QStringLiteral("ruffle"));
+    for (const QString &name : ruffle.entryList(QDir::Files)) {
+        serveFile("/ruffle/" + name.toUtf8(), ruffle.filePath(name),
+                  name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript");
+    }
+    QProcess fcMatch;
+    fcMatch.start(QStringLiteral("fc-match"),
+                  {QStringLiteral("-f"), QStringLiteral("%{file}\n%{fullname}"),
+                   QStringLiteral("Noto Sans CJK SC:lang=zh-cn")});
+    fcMatch.waitForFinished();
+    const QStringList font =
+        QString::fromUtf8(fcMatch.readAllStandardOutput()).split(QLatin1Char('\n'));
+    serveFile("/fonts/cjk", font.value(0), "application/octet-stream");
+    testsupport::HttpServer::Response done;
+    done.status = 204;
+    server.serve("/done", done);
+    QUrl url = server.url(QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("fontname"), font.value(1).section(QLatin1Char(','), 0, 0));
+    url.setQuery(query);
+    return url;
+}
 
 bool menuDrawn(QScreen *screen)
 {
