@@ -13,8 +13,8 @@ namespace player {
 // bridge page and its scripts, Ruffle's runtime files, the embedded movies the players were
 // made for, the CJK font and the course's seventeen lesson files BAK/NN.bak of the program's
 // folder.
-// One handler serves every player of a folder, on either of two hosts: pages of different
-// hosts run in different renderer processes.
+// One handler serves every player of a folder, on either of two hosts: the menu's and the
+// lesson loader's.
 class CourseSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT

@@ -65,7 +65,8 @@ FlashPlayer::~FlashPlayer()
 
 void FlashPlayer::applyChromiumFlags()
 {
-    // Pages of one site share one renderer process: one for the menu, one for the lessons.
+    // Pages of one site share one renderer process; Chromium takes all pages of our scheme for
+    // one site, so every player of the program runs in one.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-site"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --process-per-site").trimmed());

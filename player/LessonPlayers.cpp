@@ -10,7 +10,7 @@ LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings 
                              LessonHost &host, int poolSize, QObject *parent)
     : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_poolSize(poolSize)
 {
-    // The lessons' pages share a renderer process of their own, apart from the menu's.
+    // The lessons' pages have a host of their own, which tells their requests apart.
     m_settings.site = QStringLiteral("lesson");
 }
 
