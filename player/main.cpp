@@ -1,6 +1,7 @@
 #include "FlashPlayer.h"
 #include "StartUp.h"
 
+#include "common/CommandLine.h"
 #include "common/SceneGraph.h"
 #include "common/gui/StartUp.h"
 
@@ -8,6 +9,11 @@
 
 int main(int argc, char *argv[])
 {
+    if (const auto status = common::handleCommandLine(
+            argc, argv, QStringLiteral("VX590_Theory"),
+            QStringLiteral("The courseware player of the Veradane course."),
+            common::Reader::Player))
+        return *status;
     player::FlashPlayer::initialize();
     common::chooseSceneGraphBackend();
     QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "common/CommandLine.h"
 #include "common/ServerSettings.h"
 #include "common/gui/StartUp.h"
 
@@ -7,6 +8,11 @@
 
 int main(int argc, char *argv[])
 {
+    if (const auto status = common::handleCommandLine(
+            argc, argv, QStringLiteral("Brennock"),
+            QStringLiteral("The Veradane course's settings: the servers and the login in "
+                           "config.ini.")))
+        return *status;
     QApplication app(argc, argv);
     gui::installChineseTranslation(app);
     setup::TMain_Form form(common::applicationFolder());

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -33,15 +34,26 @@ void applyChromiumSandboxRule()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
 }
 
+namespace {
+
+// Also on standard error, so that the desktop's log says why a program did not start.
+void report(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    showMessage(text);
+}
+
+} // namespace
+
 bool checkDatabases(common::TDM_Form &dm)
 {
     if (!dm.configNotice().isEmpty())
-        showMessage(dm.configNotice());
+        report(dm.configNotice());
     QString error;
     if (dm.OpenDatabases(&error))
         return true;
     if (!error.isEmpty())
-        showMessage(error);
+        report(error);
     return false;
 }
 

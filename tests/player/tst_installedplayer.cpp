@@ -75,7 +75,7 @@ void TestInstalledPlayer::failingDatabaseEndsWithoutWindow()
     writeConfig(tree, standIn, password, database);
 
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.start(tree.program(QStringLiteral("VX590_Theory")), {});
     QVERIFY(program.waitForStarted());
     const QString box = waitForWindow(QStringLiteral("提示"), 30000);
@@ -88,6 +88,10 @@ void TestInstalledPlayer::failingDatabaseEndsWithoutWindow()
     QVERIFY(program.waitForFinished(15000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
+    // The desktop's log says why the player did not start: the box's text, no password.
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(stdErr.contains(QStringLiteral("请检查系统配置")), qPrintable(stdErr));
+    QVERIFY(!stdErr.contains(password));
 }
 
 void TestInstalledPlayer::menuShowsAndQuits_data()

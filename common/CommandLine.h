@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ServerSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace common {
+
+// What the command line asks of a program. Read before any application object exists, so
+// that --check, --help and --version need no display.
+struct CommandLine
+{
+    enum class Action { Run, Check, Help, Version, Error };
+    Action action = Action::Run;
+    QString text; // the help text, the version line or the error, for Help, Version and Error
+};
+
+// description: one line for --help; withCheck: whether the program offers --check.
+CommandLine parseCommandLine(const QStringList &arguments, const QString &program,
+                             const QString &description, bool withCheck);
+
+// The start-up database check as a start makes it, with no window, for the config.ini beside
+// the program: one line on standard output and status 0 when both connections open, else
+// what the boxes would say on standard error and status 1. The password is never printed.
+int runCheck(Reader reader);
+
+// What main() does with its command line: --help, --version, a wrong option and (with a
+// reader) --check end the program with the returned status; nothing returned means start.
+std::optional<int> handleCommandLine(int argc, char *argv[], const QString &program,
+                                     const QString &description,
+                                     std::optional<Reader> checkReader = std::nullopt);
+
+} // namespace common

@@ -1,0 +1,75 @@
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+using namespace testsupport;
+
+// The installed programs from a terminal: --check, --help and --version need no display.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fromATerminal_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("password"); // the config.ini's; the stand-in takes "secret"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString master = QStringLiteral("不能连接系统数据库,请检查系统配置!");
+        // clang-format off
+        QTest::newRow("player check") << "VX590_Theory" << QStringList{"--check"} << "secret" << 0 << "ok: master and TovrelDemo on 127.0.0.1," << "";
+        QTest::newRow("player check refused") << "VX590_Theory" << QStringList{"--check"} << "wrong" << 1 << "" << master;
+        QTest::newRow("shell check") << "VX590" << QStringList{"--check"} << "secret" << 0 << "ok: master and TovrelDemo on 127.0.0.1," << "";
+        QTest::newRow("shell check refused") << "VX590" << QStringList{"--check"} << "wrong" << 1 << "" << master;
+        QTest::newRow("player version") << "VX590_Theory" << QStringList{"--version"} << "secret" << 0 << "VX590_Theory 1.0" << "";
+        QTest::newRow("shell help") << "VX590" << QStringList{"--help"} << "secret" << 0 << "Usage: VX590 [options]" << "";
+        QTest::newRow("setup version") << "Brennock" << QStringList{"-v"} << "secret" << 0 << "Brennock 1.0" << "";
+        QTest::newRow("setup has no check") << "Brennock" << QStringList{"--check"} << "secret" << 2 << "" << "Unknown option 'check'";
+        QTest::newRow("unknown option") << "VX590_Theory" << QStringList{"--bogus"} << "secret" << 2 << "" << "Unknown option 'bogus'";
+        // clang-format on
+    }
+    void fromATerminal()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        StandIn standIn;
+        QVERIFY(standIn.isRunning());
+        InstalledTree tree;
+        QVERIFY(tree.copied());
+        tree.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
+                                        "UserPassword=%2\r\nDataBase=TovrelDemo\r\n")
+                             .arg(standIn.serverName(), password));
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.start(tree.program(program), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        const QString stdOut = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        // A failed check says nothing on standard output.
+        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+        QVERIFY2(err.isEmpty() || stdErr.contains(err), qPrintable(stdErr));
+        // The password is never printed.
+        QVERIFY(!stdOut.contains(password) && !stdErr.contains(password));
+        if (out.startsWith(QLatin1String("ok:")))
+            QCOMPARE(stdOut.count(QLatin1Char('\n')), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
