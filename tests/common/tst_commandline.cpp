@@ -46,9 +46,7 @@ private slots:
         QVERIFY(standIn.isRunning());
         InstalledTree tree;
         QVERIFY(tree.copied());
-        tree.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
-                                        "UserPassword=%2\r\nDataBase=TovrelDemo\r\n")
-                             .arg(standIn.serverName(), password));
+        tree.writeConfig(serverConfig(standIn.serverName(), password));
 
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

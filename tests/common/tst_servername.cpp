@@ -50,9 +50,7 @@ Outcome connectAs(Caller caller, const QString &server)
         return outcome;
     }
     testsupport::TempFolder folder;
-    folder.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
-                                      "UserPassword=%2\r\nDataBase=TovrelDemo\r\n")
-                           .arg(server, kPassword));
+    folder.writeConfig(testsupport::serverConfig(server, kPassword));
     MessageBoxWatcher watcher;
     {
         TDM_Form dm(caller == Caller::Player ? Reader::Player : Reader::Shell, folder.folder());

@@ -27,9 +27,7 @@ const QString kMasterFailed = QStringLiteral("不能连接系统数据库,请检
 
 QString config(const StandIn &standIn, const QString &password, const QString &database)
 {
-    return QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\nUserPassword=%2\r\n"
-                          "DataBase=%3\r\n")
-        .arg(standIn.serverName(), password, database);
+    return testsupport::serverConfig(standIn.serverName(), password, database);
 }
 
 bool isOpen(const QString &name)

@@ -60,9 +60,7 @@ class InstalledPlayer
 public:
     InstalledPlayer()
     {
-        m_tree.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
-                                          "UserPassword=secret\r\nDataBase=TovrelDemo\r\n")
-                               .arg(m_standIn.serverName()));
+        m_tree.writeConfig(serverConfig(m_standIn.serverName(), QStringLiteral("secret")));
     }
     ~InstalledPlayer()
     {

@@ -45,9 +45,7 @@ private:
 void TestInstalledPlayer::writeConfig(InstalledTree &tree, const StandIn &standIn,
                                       const QString &password, const QString &database)
 {
-    tree.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
-                                    "UserPassword=%2\r\nDataBase=%3\r\n")
-                         .arg(standIn.serverName(), password, database));
+    tree.writeConfig(serverConfig(standIn.serverName(), password, database));
 }
 
 void TestInstalledPlayer::failingDatabaseEndsWithoutWindow_data()

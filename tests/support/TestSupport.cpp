@@ -67,6 +67,13 @@ bool RestoredFile::restore()
     return m_restored;
 }
 
+QString serverConfig(const QString &serverName, const QString &password, const QString &database)
+{
+    return QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\nUserPassword=%2\r\n"
+                          "DataBase=%3\r\n")
+        .arg(serverName, password, database);
+}
+
 bool makeRefusedFile(const QString &path, const QString &kind)
 {
     if (kind == QLatin1String("fifo"))

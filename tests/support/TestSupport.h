@@ -58,6 +58,10 @@ bool makeRefusedFile(const QString &path, const QString &kind);
 // Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
 void addRefusedFileRows(const QStringList &kinds);
 
+// A config.ini's text naming the server, the login sa with password, and the database.
+QString serverConfig(const QString &serverName, const QString &password,
+                     const QString &database = QStringLiteral("TovrelDemo"));
+
 // Copies the installed tree (built by the stage_install test) into a new
 // temporary folder, so a program can run with its own config.ini.
 class InstalledTree : public TempFolder
