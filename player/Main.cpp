@@ -70,7 +70,7 @@ void TMain_Form::flsFSCommand(const QString &command, const QString &args)
         uncoverMenu();
     else
         connect(fls, &FlashPlayer::movieReady, this, &TMain_Form::uncoverMenu,
-                Qt::SingleShotConnection);
+                Qt::ConnectionType(Qt::SingleShotConnection | Qt::UniqueConnection));
 }
 
 void TMain_Form::uncoverMenu()
