@@ -15,16 +15,27 @@
 
 namespace testsupport {
 
-TempFolder::TempFolder() = default;
+TempFolder::TempFolder() : TempFolder(QString()) {}
+
+TempFolder::TempFolder(const QString &existing)
+{
+    if (existing.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (m_dir->isValid())
+            m_path = m_dir->path();
+    } else if (QFileInfo(existing).isDir()) {
+        m_path = QDir(existing).absolutePath();
+    }
+}
 
 QString TempFolder::folder() const
 {
-    return m_dir.path() + QLatin1Char('/');
+    return m_path + QLatin1Char('/');
 }
 
 QString TempFolder::filePath(const QString &name) const
 {
-    return m_dir.filePath(name);
+    return QDir(m_path).filePath(name);
 }
 
 void TempFolder::writeConfig(const QString &text, bool utf8) const
@@ -99,8 +110,21 @@ void addRefusedFileRows(const QStringList &kinds)
     }
 }
 
-InstalledTree::InstalledTree()
+namespace {
+
+QString unpackedTree()
 {
+    return qEnvironmentVariable("VERADANE_INSTALLED_TREE");
+}
+
+} // namespace
+
+InstalledTree::InstalledTree() : TempFolder(unpackedTree())
+{
+    if (!unpackedTree().isEmpty()) {
+        m_copied = QFileInfo(program(QStringLiteral("VX590_Theory"))).isExecutable();
+        return;
+    }
     const QString stage = QStringLiteral(VERADANE_STAGE_DIR);
     if (!isValid() || !QFileInfo(stage).isDir())
         return;

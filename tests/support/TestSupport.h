@@ -17,7 +17,7 @@ class TempFolder
 {
 public:
     TempFolder();
-    bool isValid() const { return m_dir.isValid(); }
+    bool isValid() const { return !m_path.isEmpty(); }
     // The folder with its trailing separator, as the programs build it.
     QString folder() const;
     QString filePath(const QString &name) const;
@@ -25,8 +25,13 @@ public:
     void writeConfig(const QString &text, bool utf8 = false) const;
     QByteArray readFile(const QString &name) const;
 
+protected:
+    // An existing folder, used in place and left as it is; empty: a new temporary one.
+    explicit TempFolder(const QString &existing);
+
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
 };
 
 // Keeps a file's bytes and puts them back when it goes out of scope, so that a test that
@@ -63,7 +68,9 @@ QString serverConfig(const QString &serverName, const QString &password,
                      const QString &database = QStringLiteral("TovrelDemo"));
 
 // Copies the installed tree (built by the stage_install test) into a new
-// temporary folder, so a program can run with its own config.ini.
+// temporary folder, so a program can run with its own config.ini. When
+// VERADANE_INSTALLED_TREE names a folder (an unpacked package's /opt/veradane), the programs
+// run from there instead, and config.ini is written where its link points.
 class InstalledTree : public TempFolder
 {
 public:
