@@ -81,16 +81,19 @@ for pair in theory:VX590_Theory shell:VX590 setup:Brennock; do
 done
 
 step "the unpacked programs against the TDS login stand-in"
-"$build/tools/tdsstandin/tds_standin" --port 0 --port-file "$work/port" --lifetime 600 \
-    --login sa:secret --database TovrelDemo --database CarInsuranceAdjustment \
-    --log "$work/standin.log" >/dev/null &
-standin=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/port" ] && break
-    sleep 0.05
-done
-[ -s "$work/port" ] || { fail "the stand-in did not start"; exit 1; }
-server="127.0.0.1,$(cat "$work/port")"
+# It prints "listening PORT" once it listens; the script reads that line and goes on.
+coproc STANDIN {
+    exec "$build/tools/tdsstandin/tds_standin" --port 0 --lifetime 600 --login sa:secret \
+        --database TovrelDemo --database CarInsuranceAdjustment --log "$work/standin.log"
+}
+standin=$STANDIN_PID
+word='' port=''
+read -r -t 30 word port <&"${STANDIN[0]}" || true
+if [ "$word" != listening ] || [ -z "$port" ]; then
+    fail "the stand-in did not start"
+    exit 1
+fi
+server="127.0.0.1,$port"
 
 # Written through the link beside the programs, as Brennock writes it.
 write_config() {
