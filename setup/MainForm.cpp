@@ -37,6 +37,12 @@ TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     face.setFamilies({QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
                       QStringLiteral("Noto Serif CJK SC")});
     setFont(face);
+    // A label with a style sheet keeps the faces it had when it was polished.
+    for (LinkLabel *link : findChildren<LinkLabel *>()) {
+        QFont linkFace = link->font();
+        linkFace.setFamilies(face.families());
+        link->setFont(linkFace);
+    }
     setFixedSize(320, 240);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -41,6 +41,24 @@ bool BrowserMessageFilter::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (watched != m_delivering && isInsideBrowser(watched)) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Backspace && !key->text().isEmpty()) {
+                // QtWebEngine passes a key with text to the page as a character as well,
+                // and never hands it back unused, so the window could not tell Backspace
+                // outside a text field. The page edits on the key alone.
+                QKeyEvent bare(QEvent::KeyPress, key->key(), key->modifiers(),
+                               key->nativeScanCode(), key->nativeVirtualKey(),
+                               key->nativeModifiers(), QString(), key->isAutoRepeat(), key->count(),
+                               key->device());
+                m_delivering = watched;
+                watched->event(&bare);
+                m_delivering = nullptr;
+                event->setAccepted(bare.isAccepted());
+                return true;
+            }
+        }
+        Q_FALLTHROUGH();
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride: {
         if (watched == m_delivering || !isForwardedKey(*static_cast<QKeyEvent *>(event)) ||

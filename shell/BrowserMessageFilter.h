@@ -10,7 +10,8 @@ namespace shell {
 
 // The application-wide filter in front of the browser. Tab, Enter and the editing
 // block's Delete and arrows go straight to the page's widget, before shortcuts and
-// focus navigation can take them; right clicks on the page never reach it.
+// focus navigation can take them; right clicks on the page never reach it. Backspace
+// reaches the page without its text, so that the page hands it back when unused.
 class BrowserMessageFilter : public QObject
 {
     Q_OBJECT

@@ -22,6 +22,9 @@ public:
     // Application-wide, installed on the application while the window exists.
     BrowserMessageFilter *messageFilter() const { return ApplicationEvents1; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void FormCreate(const common::ServerSettings &settings);
 

@@ -42,8 +42,9 @@ private slots:
         row("Label6", "QLabel", panel, {11, 123, 84, 12}, "理赔数据库名称");
         row("Lp_Edit", "QLineEdit", panel, {123, 115, 121, 20}, "");
         row("CheckBox1", "QCheckBox", panel, {9, 144, 112, 17}, "测试数据库连接");
-        row("Label8", "setup::LinkLabel", panel, {152, 146, 72, 12}, "测试保险连接");
-        row("Label9", "setup::LinkLabel", panel, {240, 147, 48, 12}, "正常图例");
+        // A link label's height is what its font needs (see underlineShown): 0 here.
+        row("Label8", "setup::LinkLabel", panel, {152, 146, 72, 0}, "测试保险连接");
+        row("Label9", "setup::LinkLabel", panel, {240, 147, 48, 0}, "正常图例");
         row("BtnTest", "QPushButton", form, {32, 200, 75, 25}, "测试");
         row("BtnOK", "QPushButton", form, {128, 200, 75, 25}, "确定");
         row("BtnCancel", "QPushButton", form, {216, 200, 75, 25}, "取消");
@@ -59,7 +60,13 @@ private slots:
         QVERIFY(widget);
         QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
         QCOMPARE(widget->parentWidget()->objectName(), parent);
-        QCOMPARE(widget->geometry(), place);
+        if (place.height() == 0) {
+            QCOMPARE(widget->pos(), place.topLeft());
+            QCOMPARE(widget->width(), place.width());
+            QVERIFY(widget->height() >= QFontMetrics(widget->font()).height());
+        } else {
+            QCOMPARE(widget->geometry(), place);
+        }
         if (auto *label = qobject_cast<QLabel *>(widget))
             QCOMPARE(label->text(), caption);
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -128,6 +135,40 @@ private slots:
                     darkest = c;
             }
         QCOMPARE(darkest, colour);
+    }
+
+    // The dialog as the X screen shows it, in the face fontconfig gives it: under the glyphs,
+    // a row of the label's colour runs across most of the text.
+    void underlineShown_data() { links_data(); }
+    void underlineShown()
+    {
+        QFETCH(QColor, colour);
+        const auto dialog = setuptest::showDialog(m_folder);
+        auto *label = setuptest::control<QLabel>(dialog.get(), QTest::currentDataTag());
+        const QImage shown = dialog->screen()->grabWindow(dialog->winId()).toImage();
+        const QFontMetrics metrics(label->font());
+        const QPoint origin = label->mapTo(dialog.get(), QPoint(0, 0));
+        const int textWidth = metrics.horizontalAdvance(label->text());
+        auto ofColour = [&](QColor c) {
+            return qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) +
+                       qAbs(c.blue() - colour.blue()) <
+                   96;
+        };
+        int inkRows = 0;
+        int lowestRowWidth = 0;
+        // From the label's top to well below it, in case something is drawn outside it.
+        for (int y = origin.y(); y < origin.y() + 2 * metrics.height(); ++y) {
+            int width = 0;
+            for (int x = origin.x(); x < origin.x() + textWidth; ++x)
+                width += ofColour(shown.pixelColor(x, y)) ? 1 : 0;
+            if (width > 0) {
+                ++inkRows;
+                lowestRowWidth = width;
+            }
+        }
+        QVERIFY2(inkRows >= 6, qPrintable(QString::number(inkRows)));
+        QVERIFY2(lowestRowWidth >= textWidth * 8 / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(lowestRowWidth).arg(textWidth)));
     }
 
     void glyphs_data()
