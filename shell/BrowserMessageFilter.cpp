@@ -37,6 +37,14 @@ bool BrowserMessageFilter::isInsideBrowser(QObject *target) const
     return widget == m_browser || m_browser->isAncestorOf(widget);
 }
 
+// Straight to the target; the filter lets the event it delivers itself pass.
+void BrowserMessageFilter::deliver(QObject *target, QEvent *event)
+{
+    m_delivering = target;
+    target->event(event);
+    m_delivering = nullptr;
+}
+
 bool BrowserMessageFilter::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -51,9 +59,7 @@ bool BrowserMessageFilter::eventFilter(QObject *watched, QEvent *event)
                                key->nativeScanCode(), key->nativeVirtualKey(),
                                key->nativeModifiers(), QString(), key->isAutoRepeat(), key->count(),
                                key->device());
-                m_delivering = watched;
-                watched->event(&bare);
-                m_delivering = nullptr;
+                deliver(watched, &bare);
                 event->setAccepted(bare.isAccepted());
                 return true;
             }
@@ -64,9 +70,7 @@ bool BrowserMessageFilter::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_delivering || !isForwardedKey(*static_cast<QKeyEvent *>(event)) ||
             !isInsideBrowser(watched))
             return false;
-        m_delivering = watched;
-        watched->event(event);
-        m_delivering = nullptr;
+        deliver(watched, event);
         // Accepted, so neither the shortcut map nor a parent widget takes the key.
         event->accept();
         return true;

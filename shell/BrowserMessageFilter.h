@@ -24,6 +24,7 @@ public:
 
 private:
     bool isInsideBrowser(QObject *target) const;
+    void deliver(QObject *target, QEvent *event);
 
     QPointer<QWidget> m_browser;
     QObject *m_delivering = nullptr;
