@@ -50,6 +50,8 @@ foreach(pair "theory;VX590_Theory" "shell;VX590" "setup;Brennock")
     configure_file("${package_source}/man/veradane-${name}.1.in"
                    "${package_build}/veradane-${name}.1" @ONLY)
     list(APPEND package_gzipped "${package_build}/veradane-${name}.1")
+    install(FILES "${package_build}/veradane-${name}.1.gz" DESTINATION /usr/share/man/man1
+            COMPONENT package EXCLUDE_FROM_ALL)
 endforeach()
 install(FILES "${package_source}/org.veradane.theory.metainfo.xml"
         DESTINATION /usr/share/metainfo COMPONENT package EXCLUDE_FROM_ALL)
@@ -63,10 +65,6 @@ foreach(file IN LISTS package_gzipped)
     list(APPEND package_gz_outputs "${file}.gz")
 endforeach()
 add_custom_target(package_documents ALL DEPENDS ${package_gz_outputs})
-foreach(name theory shell setup)
-    install(FILES "${package_build}/veradane-${name}.1.gz" DESTINATION /usr/share/man/man1
-            COMPONENT package EXCLUDE_FROM_ALL)
-endforeach()
 install(FILES "${package_source}/copyright" "${package_build}/changelog.gz"
         DESTINATION /usr/share/doc/veradane COMPONENT package EXCLUDE_FROM_ALL)
 install(FILES "${package_source}/lintian-overrides" DESTINATION /usr/share/lintian/overrides
