@@ -5,33 +5,21 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace player {
 
 const QString TAC_1_Form::lessonShownCommand = QStringLiteral("veradane:lessonShown");
+const QString TAC_1_Form::lessonFailedCommand = QStringLiteral("veradane:lessonFailed");
 
-namespace {
-
-QRect screenArea()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
-
-} // namespace
-
-TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), fls(player), FHost(host)
+TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *stage)
+    : QWidget(stage, Qt::FramelessWindowHint), fls(player), FHost(host)
 {
     setObjectName(QStringLiteral("AC_1_Form"));
     setWindowTitle(QStringLiteral("AC_1_Form"));
-    // Without a window manager the full-screen state alone leaves the window small.
-    setGeometry(screenArea());
-    setWindowState(Qt::WindowFullScreen);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -39,6 +27,16 @@ TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *parent)
     layout->addWidget(fls);
     setFocusProxy(fls);
     connect(fls, &FlashPlayer::fsCommand, this, &TAC_1_Form::flsFSCommand);
+
+    FShowTimer.setSingleShot(true);
+    FShowTimer.setInterval(defaultShowTimeoutMs);
+    connect(&FShowTimer, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("not shown within %1 s").arg(FShowTimer.interval() / 1000.0));
+    });
+
+    // A layer, not a window: it follows the size of what it covers.
+    setGeometry(stage->rect());
+    stage->installEventFilter(this);
 }
 
 TAC_1_Form::~TAC_1_Form()
@@ -54,11 +52,17 @@ TAC_1_Form::~TAC_1_Form()
 void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
 {
     if (command == lessonShownCommand) {
+        FShown = true;
+        FShowTimer.stop();
         emit lessonShown();
         return;
     }
     if (FEnded || !FEngaged)
         return;
+    if (command == lessonFailedCommand) {
+        fail(args);
+        return;
+    }
     switch (parseCourseCommand(command)) {
     case CourseCommand::Group:
     case CourseCommand::Class:
@@ -77,17 +81,20 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
     }
 }
 
-void TAC_1_Form::begin()
+void TAC_1_Form::begin(const QString &file)
 {
     FEnded = false;
     FEngaged = true;
+    FShown = false;
+    FLessonFile = file;
+    FFailure.clear();
 }
 
-void TAC_1_Form::waitOffScreen()
+void TAC_1_Form::waitUnderneath()
 {
     FEngaged = false;
-    // Just beyond the screen's right edge, at the size it will have there.
-    setGeometry(screenArea().translated(screenArea().width(), 0));
+    FShowTimer.stop();
+    lower();
     if (!isVisible())
         show();
 }
@@ -96,24 +103,36 @@ int TAC_1_Form::exec()
 {
     if (FEnded) {
         FEnded = false;
-        return Rejected;
+        return 0;
     }
-    setResult(Rejected);
     FUp = true;
-    setGeometry(screenArea());
     if (!isVisible())
         show();
     raise();
-    activateWindow();
     if (fls)
         fls->setFocus();
+    if (!FShown)
+        FShowTimer.start();
     emit presented();
     QEventLoop loop;
     FLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
     FLoop = nullptr;
     FEnded = false;
-    return result();
+    return 0;
+}
+
+void TAC_1_Form::fail(const QString &reason)
+{
+    if (FEnded || !FEngaged)
+        return;
+    FFailure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    std::fprintf(stderr, "VX590_Theory: lesson %s failed: %s\n",
+                 qUtf8Printable(FLessonFile.isEmpty() ? QStringLiteral("?") : FLessonFile),
+                 qUtf8Printable(FFailure));
+    FHost.setMinimizedLesson(nullptr);
+    emit lessonFailed(FFailure);
+    endLesson();
 }
 
 void TAC_1_Form::endLesson()
@@ -122,12 +141,11 @@ void TAC_1_Form::endLesson()
         FHost.setMinimizedLesson(nullptr);
     FEnded = true;
     FEngaged = false;
+    FShowTimer.stop();
     const bool wasUp = FUp;
     FUp = false;
-    // It stays on the screen until what follows it is ready to show: the next lesson's
-    // window, or the menu (see LessonPlayers::uncover).
-    if (wasUp)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+    // It stays over the menu until what follows it is ready to show: the next lesson, or the
+    // menu (see LessonPlayers::uncover).
     if (FLoop)
         FLoop->quit();
     if (wasUp)
@@ -144,7 +162,7 @@ void TAC_1_Form::closeEvent(QCloseEvent *event)
 
 void TAC_1_Form::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    QWidget::resizeEvent(event);
     if (fls)
         fls->recreate();
 }
@@ -156,7 +174,14 @@ void TAC_1_Form::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
+}
+
+bool TAC_1_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace player

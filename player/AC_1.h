@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 class QEventLoop;
 
@@ -22,56 +23,77 @@ public:
     virtual void minimizeApplication() = 0;
 };
 
-// The lesson window: a borderless full-screen window whose player runs the loader movie.
-// Shown modally by the dispatch; closed by the lesson's commands or by the system's close.
-// A window is kept for later lessons: between them it waits mapped off the screen, so that
-// taking it moves no view between windows and shows none anew.
-class TAC_1_Form : public QDialog
+// The lesson window: a borderless layer that covers the main window, whose player runs the
+// loader movie. Shown modally by the dispatch; closed by the lesson's commands or by the
+// system's close. It is never a window of its own: a window manager would move a waiting
+// one onto the screen and list it in the task bar. Between lessons it waits under the menu,
+// so that taking it moves no view and shows none anew.
+class TAC_1_Form : public QWidget
 {
     Q_OBJECT
 public:
-    // The fscommand with which the loader says that it put the lesson movie on its stage.
+    // The fscommands with which the loader says that it put the lesson movie on its stage, or
+    // that it could not.
     static const QString lessonShownCommand;
+    static const QString lessonFailedCommand;
+    // How long a lesson may take to show once it is up before it counts as failed.
+    static constexpr int defaultShowTimeoutMs = 15000;
 
-    // fls runs the loader movie; the window takes it over as its only child.
-    TAC_1_Form(FlashPlayer *fls, LessonHost &host, QWidget *parent = nullptr);
+    // fls runs the loader movie; the window takes it over as its only child. stage: the
+    // widget the window covers when up.
+    TAC_1_Form(FlashPlayer *fls, LessonHost &host, QWidget *stage);
     ~TAC_1_Form() override;
 
     FlashPlayer *player() const { return fls; }
     void flsFSCommand(const QString &command, const QString &args);
 
-    // Off the screen, mapped, so that its player runs; it takes no commands until begin().
-    void waitOffScreen();
-    // Taken for a lesson: from now its player's commands are the lesson's.
-    void begin();
-    // Covers the screen and runs until the lesson ends, by a command or the system's close;
-    // a lesson that a command ended before this is not shown any more.
-    int exec() override;
+    // Under everything else on the stage, its player running; it takes no commands until
+    // begin().
+    void waitUnderneath();
+    // Taken for the lesson of file (as "BAK/11.bak"): from now its player's commands are the
+    // lesson's.
+    void begin(const QString &file = QString());
+    // Covers the stage and runs until the lesson ends, by a command, the system's close or a
+    // failure; a lesson that a command ended before this is not shown any more.
+    int exec();
     // On the screen as a lesson: from exec() until the lesson ends.
     bool isUp() const { return FUp; }
+    // The lesson file given to begin().
+    QString lessonFile() const { return FLessonFile; }
+    // Why the last lesson failed; empty when it did not.
+    QString failure() const { return FFailure; }
+    void setShowTimeout(int ms) { FShowTimer.setInterval(ms); }
 
 signals:
     // The loader put the lesson movie on its stage: from now it takes every press.
     void lessonShown();
-    // On the screen, above every other window.
+    // On the screen, above the menu.
     void presented();
     // The lesson ended and the window left the screen.
     void lessonEnded();
+    // The lesson could not play; the lesson ends with nothing pending.
+    void lessonFailed(const QString &reason);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void endLesson();
+    void fail(const QString &reason);
 
     QPointer<FlashPlayer> fls;
     LessonHost &FHost;
     QEventLoop *FLoop = nullptr;
+    QTimer FShowTimer;
+    QString FLessonFile;
+    QString FFailure;
     bool FUp = false;
     bool FEnded = false;
     bool FEngaged = true;
+    bool FShown = false;
 };
 
 } // namespace player

@@ -7,8 +7,9 @@ namespace player {
 const QString LessonPlayers::loaderMovie = QStringLiteral(":/movies/Load1.swf");
 
 LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
-                             LessonHost &host, int poolSize, QObject *parent)
-    : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_poolSize(poolSize)
+                             LessonHost &host, QWidget *stage, int poolSize, QObject *parent)
+    : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_stage(stage),
+      m_poolSize(poolSize), m_showTimeoutMs(TAC_1_Form::defaultShowTimeoutMs)
 {
     // The lessons' pages have a host of their own, which tells their requests apart.
     m_settings.site = QStringLiteral("lesson");
@@ -24,7 +25,12 @@ LessonPlayers::~LessonPlayers()
         release(window);
 }
 
-TAC_1_Form *LessonPlayers::take()
+QList<TAC_1_Form *> LessonPlayers::windows() const
+{
+    return m_stage->findChildren<TAC_1_Form *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TAC_1_Form *LessonPlayers::take(const QString &file)
 {
     TAC_1_Form *window = nullptr;
     for (int i = 0; i < m_pool.size() && !window; ++i) {
@@ -39,7 +45,8 @@ TAC_1_Form *LessonPlayers::take()
     }
     if (!window)
         window = create();
-    window->begin();
+    window->setShowTimeout(m_showTimeoutMs);
+    window->begin(file);
     window->player()->resume();
     emit taken(window->player());
     return window;
@@ -58,11 +65,18 @@ void LessonPlayers::uncover()
 {
     while (!m_covering.isEmpty()) {
         TAC_1_Form *window = m_covering.takeFirst();
+        // A player whose lesson failed may be past restarting (a Ruffle panic); a new one
+        // takes its place.
+        if (!window->failure().isEmpty()) {
+            release(window);
+            ++m_replacements;
+            continue;
+        }
         if (m_pool.size() + m_finished.size() >= m_poolSize) {
             release(window);
             continue;
         }
-        window->waitOffScreen();
+        window->waitUnderneath();
         m_finished.append(window);
     }
 }
@@ -75,6 +89,8 @@ void LessonPlayers::restartFinished()
         window->player()->gotoFrame(QStringLiteral("_root"), 0);
         m_pool.append(window);
     }
+    for (; m_replacements > 0; --m_replacements)
+        m_pool.append(create());
 }
 
 void LessonPlayers::prepare()
@@ -86,7 +102,7 @@ void LessonPlayers::prepare()
 TAC_1_Form *LessonPlayers::create()
 {
     auto *fls = new FlashPlayer(loaderMovie, m_settings, m_folder);
-    auto *window = new TAC_1_Form(fls, m_host);
+    auto *window = new TAC_1_Form(fls, m_host, m_stage);
     // Once its loader runs it waits for its lesson without playing or drawing.
     connect(fls, &FlashPlayer::movieReady, window, [this, window] {
         if (m_pool.contains(window))
@@ -95,7 +111,7 @@ TAC_1_Form *LessonPlayers::create()
     // The next lesson covers the one before, which may then leave and start its loader again.
     connect(window, &TAC_1_Form::presented, this, &LessonPlayers::uncover);
     connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::restartFinished);
-    window->waitOffScreen();
+    window->waitUnderneath();
     return window;
 }
 

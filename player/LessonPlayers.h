@@ -12,9 +12,9 @@ class LessonHost;
 class TAC_1_Form;
 
 // The lesson windows for the coming lessons. Starting a player takes most of a second, so
-// whole lesson windows wait off screen, each with its loader started and then suspended; a
-// lesson takes one, which only has to move onto the screen. A finished lesson's window goes
-// back off screen, and its loader is started again once the next lesson shows, so that the
+// whole lesson windows wait under the menu on the stage, each with its loader started and then
+// suspended; a lesson takes one, which only has to be raised. A finished lesson's window goes
+// back under the menu, and its loader is started again once the next lesson shows, so that the
 // restart does not compete with that lesson's first moments.
 class LessonPlayers : public QObject
 {
@@ -25,18 +25,20 @@ public:
     // finds one ready.
     static constexpr int defaultPoolSize = 2;
 
+    // stage: the widget that the lesson windows cover when up and wait under otherwise.
     LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings, LessonHost &host,
-                  int poolSize = defaultPoolSize, QObject *parent = nullptr);
+                  QWidget *stage, int poolSize = defaultPoolSize, QObject *parent = nullptr);
     ~LessonPlayers() override;
 
-    // A window for the next lesson, the caller owning it until it gives it back: a waiting
-    // one whose loader is ready if there is one, else the one started longest ago, else a new
-    // one. Its player is running.
-    TAC_1_Form *take();
-    // A finished lesson's window: it waits again, or is freed when enough wait. It stays on the
-    // screen until uncover(), so that no menu shows between two lessons.
+    // A window for the lesson of file (as "BAK/11.bak"), the caller owning it until it gives it
+    // back: a waiting one whose loader is ready if there is one, else the one started longest
+    // ago, else a new one. Its player is running.
+    TAC_1_Form *take(const QString &file = QString());
+    // A finished lesson's window: it waits again, or is freed when enough wait or when its
+    // lesson failed. It stays on the screen until uncover(), so that no menu shows between two
+    // lessons.
     void recycle(TAC_1_Form *used);
-    // Moves the finished lessons' windows off the screen: once the next lesson's window covers
+    // Moves the finished lessons' windows under the menu: once the next lesson's window covers
     // them, or once the menu is ready to be seen again.
     void uncover();
     // Starts waiting windows until the pool is full: when the program starts, not at every
@@ -46,6 +48,10 @@ public:
     // or when no lesson follows.
     void restartFinished();
     int waitingCount() const { return int(m_pool.size()); }
+    // Every lesson window there is, waiting, up or finished.
+    QList<TAC_1_Form *> windows() const;
+    // The bound on a lesson's showing given to the windows taken from now on.
+    void setShowTimeout(int ms) { m_showTimeoutMs = ms; }
 
 signals:
     // A lesson window took this player, before the lesson's request.
@@ -58,7 +64,10 @@ private:
     QString m_folder;
     FlashPlayer::Settings m_settings;
     LessonHost &m_host;
+    QWidget *m_stage;
     int m_poolSize;
+    int m_showTimeoutMs;
+    int m_replacements = 0; // windows freed after a failed lesson, to be made anew
     QList<TAC_1_Form *> m_pool;
     QList<TAC_1_Form *> m_finished;
     QList<TAC_1_Form *> m_covering; // finished, still on the screen

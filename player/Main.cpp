@@ -1,9 +1,14 @@
 #include "Main.h"
 
 #include "ApplicationEvents.h"
+#include "Desktop.h"
 #include "LessonPlayers.h"
+#include "Texts.h"
+
+#include "common/gui/MessageBox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -31,12 +36,14 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     // The lesson players start once the menu runs, so that they do not slow its start.
     LessonHost &host = *this;
     FLessonPlayers =
-        new LessonPlayers(folder, settings, host, LessonPlayers::defaultPoolSize, this);
+        new LessonPlayers(folder, settings, host, this, LessonPlayers::defaultPoolSize, this);
     connect(fls, &FlashPlayer::movieReady, FLessonPlayers, &LessonPlayers::prepare);
 
     // Full screen must not depend on a window manager honouring the request: the window
-    // covers the screen by itself and follows a change of its resolution.
+    // covers the screen by itself and follows a change of its resolution. It is the primary
+    // screen's alone, however many there are.
     QScreen *screen = QGuiApplication::primaryScreen();
+    setScreen(screen);
     setGeometry(screen->geometry());
     connect(screen, &QScreen::geometryChanged, this,
             [this](const QRect &area) { setGeometry(area); });
@@ -49,6 +56,8 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
 TMain_Form::~TMain_Form()
 {
     fls->release();
+    // The lesson windows are children too; their pool frees them, before the rest goes.
+    delete FLessonPlayers;
 }
 
 void TMain_Form::flsFSCommand(const QString &command, const QString &args)
@@ -63,7 +72,7 @@ void TMain_Form::flsFSCommand(const QString &command, const QString &args)
     if (!FLessonsShown)
         return;
     FLessonsShown = false;
-    setEnabled(true);
+    fls->setEnabled(true);
     fls->resume();
     // The last lesson's window stays until the menu, which "Return" starts again, can be seen.
     if (fls->isMovieReady())
@@ -88,15 +97,36 @@ void TMain_Form::fsChange(const QString &command, const QString &args)
     FDispatcher.fsChange(command, args);
 }
 
+namespace {
+
+// The loader's path, BAK, two backslashes, NN.bak and a blank, as the course folder names it:
+// "BAK/NN.bak".
+QString lessonFile(const ExternalInterfaceCall &request)
+{
+    QString path = request.arguments.at(0).toString().trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+
+} // namespace
+
 void TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
 {
     FLessonsShown = true;
-    setEnabled(false);
-    TAC_1_Form *lesson = FLessonPlayers->take();
+    // Under the lesson the menu takes no input.
+    fls->setEnabled(false);
+    TAC_1_Form *lesson = FLessonPlayers->take(lessonFile(request));
+    FLesson = lesson;
     lesson->player()->call(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
     lesson->exec();
+    FLesson = nullptr;
+    // A failed lesson leaves nothing pending, so the menu follows the message.
+    if (!lesson->failure().isEmpty())
+        gui::showMessage(texts::lessonCannotPlay(lesson->lessonFile()), QMessageBox::NoIcon, this);
     FLessonPlayers->recycle(lesson);
 }
 
@@ -128,31 +158,42 @@ QWidget *TMain_Form::minimizedLesson() const
 
 void TMain_Form::minimizeApplication()
 {
+    // Where nothing can bring the program back, minimising would leave a black screen.
+    if (!canRestoreMinimized())
+        return;
     fls->suspend();
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        // Lesson windows waiting off the screen are not the student's.
-        const auto *lesson = qobject_cast<TAC_1_Form *>(window);
-        if (window->isVisible() && (!lesson || lesson->isUp()))
-            window->setWindowState(window->windowState() | Qt::WindowMinimized);
-    }
+    setWindowState(windowState() | Qt::WindowMinimized);
 }
 
 void TMain_Form::ApplicationEvents1Restore()
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     show();
+    raise();
+    activateWindow();
+    // The lesson is still the layer on top; only the menu has to play again.
     if (FMinimizedLesson) {
-        FMinimizedLesson->setWindowState((FMinimizedLesson->windowState() & ~Qt::WindowMinimized) |
-                                         Qt::WindowFullScreen);
-        FMinimizedLesson->show();
-        FMinimizedLesson->raise();
-        FMinimizedLesson->activateWindow();
+        FMinimizedLesson->setFocus();
     } else {
         fls->resume();
-        raise();
-        activateWindow();
+        fls->setFocus();
     }
+}
+
+void TMain_Form::closeEvent(QCloseEvent *event)
+{
+    // The system's close of a lesson ends the lesson, not the program; while a lesson is on
+    // its way it waits for it.
+    if (FLesson && FLesson->isUp()) {
+        event->ignore();
+        FLesson->close();
+        return;
+    }
+    if (FDispatching) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TMain_Form::resizeEvent(QResizeEvent *event)

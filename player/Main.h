@@ -14,7 +14,8 @@ class ApplicationEvents;
 class LessonPlayers;
 
 // The player's main window: a borderless full-screen surface filled by the menu movie. Its
-// dispatcher opens the lessons that the movies' commands name.
+// dispatcher opens the lessons that the movies' commands name; the lessons' windows are
+// layers inside it, so the program shows one window on any desktop.
 class TMain_Form : public QWidget, private CourseActions, private LessonHost
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void uncoverMenu();
@@ -60,6 +62,7 @@ private:
     QString FPendingCommand;
     QString FPendingArgs;
     QPointer<QWidget> FMinimizedLesson;
+    QPointer<TAC_1_Form> FLesson; // the lesson up now
     LessonPlayers *FLessonPlayers = nullptr;
     bool FDispatching = false;
     bool FLessonsShown = false;

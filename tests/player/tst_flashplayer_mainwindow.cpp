@@ -1,5 +1,6 @@
 #include "tst_flashplayer_support.h"
 
+#include "player/Desktop.h"
 #include "player/Main.h"
 
 #include <QDir>
@@ -93,11 +94,16 @@ void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing()
     QCOMPARE(bump(), before + 1); // the movie was not restarted
 }
 
+// "MINI" minimises the program where the desktop can bring it back (a window manager, a
+// Wayland compositor); on X without a window manager it would leave a black screen, and does
+// nothing.
 void TestFlashPlayerMainWindow::miniAndRestoreFromTheMenu()
 {
+    const bool restorable = player::canRestoreMinimized();
     const int before = bump();
     send(QStringLiteral("MINI"));
-    QVERIFY(m_form->windowState() & Qt::WindowMinimized);
+    QCOMPARE(bool(m_form->windowState() & Qt::WindowMinimized), restorable);
+    QCOMPARE(m_form->player()->isSuspended(), restorable);
     QVERIFY(!m_form->minimizedLesson());
 
     // The user brings the program back.
@@ -105,24 +111,33 @@ void TestFlashPlayerMainWindow::miniAndRestoreFromTheMenu()
     QTRY_VERIFY(!(m_form->windowState() & Qt::WindowMinimized));
     QVERIFY(m_form->isVisible());
     QVERIFY(m_form->windowState() & Qt::WindowFullScreen);
+    QVERIFY(!m_form->player()->isSuspended());
     QVERIFY(!m_form->minimizedLesson());
     QCOMPARE(bump(), before + 1); // the menu is as it was
 }
 
+// A lesson is a layer over the menu: the restore leaves it on top with the keyboard, and the
+// menu under it stays suspended.
 void TestFlashPlayerMainWindow::restoreBringsBackTheMinimizedLesson()
 {
-    QWidget lesson(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    lesson.showFullScreen();
-    QVERIFY(QTest::qWaitForWindowExposed(&lesson));
+    if (!player::canRestoreMinimized())
+        QSKIP("nothing on this desktop restores a minimised window");
+    QWidget lesson(m_form.get());
+    lesson.setFocusPolicy(Qt::StrongFocus);
+    lesson.setGeometry(m_form->rect());
+    lesson.show();
+    lesson.raise();
+    m_form->player()->suspend();
     m_form->setMinimizedLesson(&lesson);
     send(QStringLiteral("MINI"));
     QVERIFY(m_form->windowState() & Qt::WindowMinimized);
-    QVERIFY(lesson.windowState() & Qt::WindowMinimized);
 
     m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
-    QTRY_VERIFY(!(lesson.windowState() & Qt::WindowMinimized));
-    QVERIFY(lesson.isVisible());
-    QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
+    QTRY_VERIFY(!(m_form->windowState() & Qt::WindowMinimized));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->childAt(m_form->rect().center()), &lesson);
+    QCOMPARE(m_form->focusWidget(), &lesson);
+    QVERIFY(m_form->player()->isSuspended());
     QCOMPARE(m_form->minimizedLesson(), &lesson);
 }
 

@@ -2,6 +2,7 @@
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/AC_1.h"
+#include "player/Desktop.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
 #include "player/Main.h"
@@ -31,30 +32,40 @@ namespace {
 
 const QPoint menuEntry(512, 462);
 
-QList<TAC_1_Form *> lessonWindows()
+// The lesson windows of the form, wherever they are: a form without any has no pool, and the
+// checks on them would pass on nothing.
+QList<TAC_1_Form *> lessonWindows(const TMain_Form &form)
 {
-    QList<TAC_1_Form *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *lesson = qobject_cast<TAC_1_Form *>(widget))
-            windows.append(lesson);
-    }
-    return windows;
+    return form.lessonPlayers()->windows();
 }
 
 // The lesson windows a student sees.
-QList<TAC_1_Form *> lessonsUp()
+QList<TAC_1_Form *> lessonsUp(const TMain_Form &form)
 {
     QList<TAC_1_Form *> up;
-    for (TAC_1_Form *lesson : lessonWindows()) {
+    for (TAC_1_Form *lesson : lessonWindows(form)) {
         if (lesson->isUp())
             up.append(lesson);
     }
     return up;
 }
 
-bool onScreen(const QWidget *window)
+// Whether the student sees the menu, not a lesson over it.
+bool menuSeen(const TMain_Form &form)
 {
-    return window->geometry().intersects(QGuiApplication::primaryScreen()->geometry());
+    const QWidget *top = form.childAt(form.rect().center());
+    return top && (top == form.player() || form.player()->isAncestorOf(top));
+}
+
+// The program's windows that a window manager or a task bar would see.
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown.append(widget);
+    }
+    return shown;
 }
 
 bool markShown(int code)
@@ -97,12 +108,12 @@ public:
         std::function<void(TAC_1_Form *)> act;
     };
 
-    LessonScript(TMain_Form &form, QList<Step> steps) : m_steps(std::move(steps))
+    LessonScript(TMain_Form &form, QList<Step> steps) : m_form(form), m_steps(std::move(steps))
     {
         connect(form.lessonPlayers(), &player::LessonPlayers::taken, this,
                 [this](player::FlashPlayer *fls) {
                     ++takes;
-                    mostUp = qMax(mostUp, int(lessonsUp().size()) + 1);
+                    mostUp = qMax(mostUp, int(lessonsUp(m_form).size()) + 1);
                     auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
                     if (lesson && !m_watched.contains(lesson)) {
                         m_watched.insert(lesson);
@@ -114,7 +125,7 @@ public:
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] {
             failure = QStringLiteral("the dispatch did not end in time");
-            for (TAC_1_Form *lesson : lessonsUp())
+            for (TAC_1_Form *lesson : lessonsUp(m_form))
                 lesson->close();
         });
         m_deadline.start(60000);
@@ -139,6 +150,7 @@ private:
         step.act(lesson);
     }
 
+    TMain_Form &m_form;
     QList<Step> m_steps;
     QSet<TAC_1_Form *> m_watched;
     QTimer m_deadline;
@@ -153,20 +165,18 @@ class TestLessonMainWindow : public QObject
     testsupport::InstalledTree m_tree;
     std::unique_ptr<TMain_Form> m_form;
 
-    // After the dispatch: no lesson on the screen once the menu is back, nothing pending.
+    // After the dispatch: no lesson on the screen once the menu is back, nothing pending, and
+    // the program still one window.
     void verifyBackOnTheMenu()
     {
-        QVERIFY(lessonsUp().isEmpty());
+        QVERIFY(!lessonWindows(*m_form).isEmpty());
+        QVERIFY(lessonsUp(*m_form).isEmpty());
         QCOMPARE(m_form->pendingCommand(), QString());
         QCOMPARE(m_form->pendingArgs(), QString());
-        QVERIFY(m_form->isEnabled());
+        QVERIFY(m_form->player()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
-        auto noneOnScreen = [] {
-            const QList<TAC_1_Form *> windows = lessonWindows();
-            return std::none_of(windows.cbegin(), windows.cend(), onScreen);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(noneOnScreen(), 5000);
-        QVERIFY(m_form->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(menuSeen(*m_form), 5000);
+        QCOMPARE(visibleWindows(), QList<QWidget *>{m_form.get()});
     }
 
 private slots:
@@ -180,16 +190,20 @@ private slots:
     void cleanup() { m_form.reset(); }
 
     // Lesson 11 from the menu, 12 from its "next" button, then back to the menu; never more
-    // than one lesson window on the screen, and the menu disabled under it.
+    // than one lesson on the screen, the menu disabled under it, and no window but the main one.
     void menuToLessonsAndBack()
     {
         bool menuDisabled = false;
+        bool lessonSeen = false;
+        QList<QWidget *> windowsInLesson;
         LessonScript script(
             *m_form,
             {
                 {11,
                  [&](TAC_1_Form *lesson) {
-                     menuDisabled = !m_form->isEnabled();
+                     menuDisabled = !m_form->player()->isEnabled();
+                     lessonSeen = !menuSeen(*m_form) && lesson->window() == m_form.get();
+                     windowsInLesson = visibleWindows();
                      press(lesson, lessonscreen::Button::Next);
                  }},
                 {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
@@ -200,6 +214,8 @@ private slots:
         QCOMPARE(script.takes, 2);
         QCOMPARE(script.mostUp, 1);
         QVERIFY(menuDisabled);
+        QVERIFY(lessonSeen);
+        QCOMPARE(windowsInLesson, QList<QWidget *>{m_form.get()});
         verifyBackOnTheMenu();
     }
 
@@ -230,7 +246,7 @@ private slots:
                                      // second click would send it.
                                      emit m_form->player()->fsCommand(QStringLiteral("Group"),
                                                                       QStringLiteral("Group2"));
-                                     takesAfterEntry = int(lessonWindows().size());
+                                     takesAfterEntry = int(lessonWindows(*m_form).size());
                                      press(lesson, lessonscreen::Button::Menu);
                                  }},
                             });
@@ -242,49 +258,55 @@ private slots:
         QCOMPARE(script.takes, 1);
         QCOMPARE(script.mostUp, 1);
         // No lesson window comes back.
-        QVERIFY(!QTest::qWaitFor([] { return !lessonsUp().isEmpty(); }, 2000));
+        QVERIFY(!QTest::qWaitFor([&] { return !lessonsUp(*m_form).isEmpty(); }, 2000));
         QCOMPARE(script.takes, 1);
         verifyBackOnTheMenu();
     }
 
-    // "MINI" from a lesson minimises the program; restoring it shows the same lesson window,
-    // which still plays and still takes commands.
+    // "MINI" from a lesson minimises the program where the desktop can bring it back, and
+    // restoring it shows the same lesson, which still plays and still takes commands. Where
+    // nothing could restore it (X without a window manager), the lesson stays on the screen.
     void minimiseAndRestoreALesson()
     {
+        const bool restorable = player::canRestoreMinimized();
+        qInfo("the desktop %s restore a minimised window", restorable ? "can" : "cannot");
         QPointer<TAC_1_Form> minimised;
         bool restored = false;
         LessonScript script(
-            *m_form, {
-                         {11,
-                          [&](TAC_1_Form *lesson) {
-                              press(lesson, lessonscreen::Button::Minimise);
-                              if (!QTest::qWaitFor(
-                                      [&] {
-                                          return m_form->minimizedLesson() == lesson &&
-                                                 (lesson->windowState() & Qt::WindowMinimized) &&
-                                                 (m_form->windowState() & Qt::WindowMinimized);
-                                      },
-                                      10000)) {
-                                  lesson->close();
-                                  return;
-                              }
-                              minimised = lesson;
-                              m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
-                              restored = QTest::qWaitFor(
-                                  [&] {
-                                      return lessonsUp() == QList<TAC_1_Form *>{lesson} &&
-                                             !(lesson->windowState() & Qt::WindowMinimized) &&
-                                             m_form->pendingCommand().isEmpty();
-                                  },
-                                  10000);
-                              if (!restored || !markShown(11)) {
-                                  lesson->close();
-                                  return;
-                              }
-                              press(lesson, lessonscreen::Button::Next);
-                          }},
-                         {12, [](TAC_1_Form *lesson) { lesson->close(); }},
-                     });
+            *m_form,
+            {
+                {11,
+                 [&](TAC_1_Form *lesson) {
+                     press(lesson, lessonscreen::Button::Minimise);
+                     const bool asked = QTest::qWaitFor(
+                         [&] {
+                             return m_form->minimizedLesson() == lesson &&
+                                    (!restorable || (m_form->windowState() & Qt::WindowMinimized));
+                         },
+                         10000);
+                     if (!asked) {
+                         lesson->close();
+                         return;
+                     }
+                     minimised = lesson;
+                     if (restorable)
+                         m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
+                     restored = QTest::qWaitFor(
+                         [&] {
+                             return lessonsUp(*m_form) == QList<TAC_1_Form *>{lesson} &&
+                                    !(m_form->windowState() & Qt::WindowMinimized) &&
+                                    m_form->isVisible() && !menuSeen(*m_form) &&
+                                    m_form->pendingCommand().isEmpty();
+                         },
+                         10000);
+                     if (!restored || !markShown(11)) {
+                         lesson->close();
+                         return;
+                     }
+                     press(lesson, lessonscreen::Button::Next);
+                 }},
+                {12, [](TAC_1_Form *lesson) { lesson->close(); }},
+            });
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
@@ -294,45 +316,61 @@ private slots:
         verifyBackOnTheMenu();
     }
 
-    // A lesson file that does not hold a movie: an empty window that the system's close ends,
-    // leaving nothing pending; the menu is back.
-    void corruptLessonGivesAnEmptyWindow()
+    // The system's close (Alt+F4, a close button) ends the lesson that is up and shows the
+    // menu, with nothing pending; on the menu it closes the program's window.
+    void systemCloseEndsTheLessonThenTheProgram()
     {
+        bool stillOpen = false;
+        LessonScript script(
+            *m_form,
+            {
+                {11, [&](TAC_1_Form *) { stillOpen = !m_form->close() && m_form->isVisible(); }},
+            });
+        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        QVERIFY(stillOpen);
+        verifyBackOnTheMenu();
+        QVERIFY(m_form->close());
+        QVERIFY(!m_form->isVisible());
+    }
+
+    // A lesson that cannot play ends in a message naming its file and in the menu, with
+    // nothing pending, and the next lesson plays.
+    void failedLessonEndsInAMessageAndTheMenu_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("not a movie") << "not a movie";
+    }
+    void failedLessonEndsInAMessageAndTheMenu()
+    {
+        QFETCH(QString, damage);
         const QString path = m_tree.filePath(QStringLiteral("BAK/21.bak"));
         testsupport::RestoredFile good(path);
         QVERIFY(good.isValid());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(good.original().size() / 3));
-        file.close();
+        if (damage == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(QByteArray(4096, 'x')) == 4096);
+        }
 
-        bool staysWhite = false;
-        connect(m_form->lessonPlayers(), &player::LessonPlayers::taken, this,
-                [&](player::FlashPlayer *fls) {
-                    auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
-                    connect(
-                        lesson, &TAC_1_Form::presented, this,
-                        [&, lesson] {
-                            QTimer::singleShot(0, lesson, [&, lesson] {
-                                auto white = [] {
-                                    return near(screenPixel(lessonscreen::markPoint(screenSize())),
-                                                Qt::white) &&
-                                           near(screenPixel(testsupport::stageToScreen(
-                                                    QPointF(20, 100), screenSize())),
-                                                Qt::white);
-                                };
-                                // Long enough for a lesson to have shown several times over.
-                                staysWhite = QTest::qWaitFor(white, 10000) &&
-                                             !QTest::qWaitFor([&] { return !white(); }, 3000);
-                                lesson->close();
-                            });
-                        },
-                        Qt::SingleShotConnection);
-                });
+        m_form->lessonPlayers()->setShowTimeout(4000);
+        testsupport::MessageBoxWatcher boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
-        QVERIFY(staysWhite);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.first().title, QStringLiteral("提示"));
+        QCOMPARE(boxes.seen.first().text, QStringLiteral("课件无法播放：BAK/21.bak"));
         verifyBackOnTheMenu();
 
+        LessonScript script(*m_form, {{11, [](TAC_1_Form *lesson) { lesson->close(); }}});
+        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        QCOMPARE(boxes.seen.size(), 1);
+        verifyBackOnTheMenu();
         QVERIFY(good.restore());
     }
 };

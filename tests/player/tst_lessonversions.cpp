@@ -191,7 +191,8 @@ private slots:
         FlashPlayer::Settings settings;
         settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
         NoHost host;
-        LessonPlayers players(folder.folder(), settings, host, 0);
+        lessonscreen::Stage stage;
+        LessonPlayers players(folder.folder(), settings, host, &stage, 0);
         std::unique_ptr<TAC_1_Form> window(players.take());
         QSignalSpy commands(window->player(), &FlashPlayer::fsCommand);
         window->player()->callFunction(player::LessonRequest(23));

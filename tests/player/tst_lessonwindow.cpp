@@ -51,10 +51,6 @@ public:
 namespace {
 
 // A screen just beyond which the waiting windows wait.
-bool offScreen(const QWidget *window)
-{
-    return !window->geometry().intersects(QGuiApplication::primaryScreen()->geometry());
-}
 
 void click(TAC_1_Form *window, lessonscreen::Button button)
 {
@@ -74,7 +70,8 @@ class TestLessonWindow : public QObject
     testsupport::InstalledTree m_tree;
     FakeHost m_host;
     // No window waits: each test takes a new one.
-    LessonPlayers m_players{m_tree.folder(), FlashPlayer::Settings(), m_host, 0};
+    lessonscreen::Stage m_stage;
+    LessonPlayers m_players{m_tree.folder(), FlashPlayer::Settings(), m_host, &m_stage, 0};
 
     std::unique_ptr<TAC_1_Form> take() { return std::unique_ptr<TAC_1_Form>(m_players.take()); }
 
@@ -114,23 +111,33 @@ private slots:
         m_host = FakeHost();
     }
 
-    // It waits off the screen, covers the screen as a lesson, and leaves it afterwards.
+    // It is never a window of its own: it waits under the menu, covers the whole stage as a
+    // lesson, and follows the stage's size.
     void frame()
     {
         std::unique_ptr<TAC_1_Form> window = take();
-        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!window->isWindow());
+        QCOMPARE(window->window(), &m_stage);
         QCOMPARE(window->windowTitle(), QStringLiteral("AC_1_Form"));
         QCOMPARE(window->player()->parentWidget(), window.get());
         QVERIFY(window->isVisible());
-        QVERIFY(offScreen(window.get()));
+        QVERIFY(m_stage.showsInTheMiddle(m_stage.menu));
         QVERIFY(!window->isUp());
+        bool onTop = false;
+        QRect area;
+        QRect resized;
         run(window.get(), [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            QVERIFY(window->isUp());
-            QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
-            QVERIFY(window->windowState() & Qt::WindowFullScreen);
+            QVERIFY(QTest::qWaitForWindowExposed(&m_stage));
+            onTop = window->isUp() && m_stage.showsInTheMiddle(window.get());
+            area = window->geometry();
+            m_stage.resize(m_stage.width() / 2, m_stage.height() / 2);
+            resized = window->geometry();
+            m_stage.setGeometry(QGuiApplication::primaryScreen()->geometry());
             window->close();
         });
+        QVERIFY(onTop);
+        QCOMPARE(area, m_stage.rect());
+        QCOMPARE(resized, QRect(0, 0, area.width() / 2, area.height() / 2));
         QVERIFY(!window->isUp());
     }
 
@@ -191,7 +198,7 @@ private slots:
         run(window.get(), [&] { window->close(); });
         emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_2"));
         emit window->player()->fsCommand(QStringLiteral("MINI"), QString());
-        window->waitOffScreen();
+        window->waitUnderneath();
         emit window->player()->fsCommand(QStringLiteral("Quit"), QString());
         QCOMPARE(m_host.pendingWrites, 0);
         QCOMPARE(m_host.minimizeCalls, 0);
@@ -228,9 +235,9 @@ private slots:
     {
         std::unique_ptr<TAC_1_Form> window = take();
         emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_3"));
-        QCOMPARE(window->exec(), int(QDialog::Rejected));
+        window->exec();
         QVERIFY(!window->isUp());
-        QVERIFY(offScreen(window.get()));
+        QVERIFY(m_stage.showsInTheMiddle(m_stage.menu));
         QCOMPARE(m_host.pendingCommand, QStringLiteral("Class"));
     }
 
