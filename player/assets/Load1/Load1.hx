@@ -1,6 +1,9 @@
 import flash.display.Loader;
 import flash.display.LoaderInfo;
+import flash.events.ErrorEvent;
 import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.SecurityErrorEvent;
 import flash.external.ExternalInterface;
 import flash.net.URLLoader;
 import flash.net.URLLoaderDataFormat;
@@ -12,6 +15,9 @@ import flash.utils.ByteArray;
 
 // The lesson loader: the host names a lesson file through mySetText; the file's
 // shifted prefix is undone in place and the movie is shown inside this one.
+// A lesson file that cannot be read or holds no movie is reported with the fscommand
+// "veradane:lessonFailed", its argument saying why. (Ruffle 0.6.0 sends no
+// UncaughtErrorEvent for a loaded movie's errors; the host hears of those from Ruffle.)
 class Load1 {
 	#if !lesson_prefix_length
 	#error "build with -D lesson_prefix_length=N, the packer's prefix length"
@@ -20,6 +26,7 @@ class Load1 {
 
 	static var fileName:TextField;
 	static var urlLoader:URLLoader;
+	static var failed = false;
 
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
@@ -29,6 +36,8 @@ class Load1 {
 		fileName.visible = false;
 		ExternalInterface.addCallback("mySetText", mySetText);
 		urlLoader = new URLLoader();
+		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
+		urlLoader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onReadFailed);
 	}
 
 	static function mySetText(path:String):Void {
@@ -45,8 +54,14 @@ class Load1 {
 		bytes.position = 0;
 		for (i in 0...n)
 			bytes.writeByte((bytes[i] - i) & 0xFF);
+		// Ruffle takes bytes that are no movie without a word and never completes them.
+		if (!isMovie(bytes)) {
+			fail("the lesson file holds no Flash movie");
+			return;
+		}
 		var loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(Event.COMPLETE, onBytesLoaded);
+		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onBytesFailed);
 		// A domain of its own: the lesson is a Haxe movie too, and in a child domain its
 		// runtime classes would resolve to the loader's, stripped of what the loader never uses.
 		loader.loadBytes(bytes, new LoaderContext(false, new ApplicationDomain()));
@@ -58,5 +73,28 @@ class Load1 {
 		flash.Lib.current.addChild(cast(event.target, LoaderInfo).loader);
 		// Tells the host that the lesson is on the stage and takes input from now on.
 		flash.Lib.fscommand("veradane:lessonShown", "");
+	}
+
+	static function onReadFailed(event:ErrorEvent):Void {
+		fail("the lesson file cannot be read: " + event.text);
+	}
+
+	static function onBytesFailed(event:IOErrorEvent):Void {
+		fail("the lesson movie cannot be loaded: " + event.text);
+	}
+
+	static function fail(reason:String):Void {
+		if (failed)
+			return;
+		failed = true;
+		flash.Lib.fscommand("veradane:lessonFailed", reason);
+	}
+
+	static function isMovie(bytes:ByteArray):Bool {
+		if (bytes.length < 8)
+			return false;
+		var first = bytes[0];
+		return (first == "F".code || first == "C".code || first == "Z".code) && bytes[1] == "W".code
+			&& bytes[2] == "S".code;
 	}
 }
