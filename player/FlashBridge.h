@@ -17,10 +17,17 @@ public:
         emit commandReceived(command, args);
     }
     Q_INVOKABLE void movieStarted() { emit started(); }
+    // What Ruffle said went wrong; kind: "error" (its log), "panic", "exception" (a load
+    // that threw), "console" (console.error).
+    Q_INVOKABLE void report(int generation, const QString &kind, const QString &text)
+    {
+        emit reported(generation, kind, text);
+    }
 
 signals:
     void commandReceived(const QString &command, const QString &args);
     void started();
+    void reported(int generation, const QString &kind, const QString &text);
 };
 
 } // namespace player

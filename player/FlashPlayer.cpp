@@ -18,6 +18,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
+#include <cstdio>
 #include <memory>
 
 namespace player {
@@ -30,6 +31,10 @@ QString jsonText(const QJsonValue &value)
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
+
+// Distinct reports printed per start of the movie; a movie that throws on every frame
+// would otherwise fill the log.
+constexpr int printedReportsLimit = 64;
 
 } // namespace
 
@@ -45,6 +50,7 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_handler = shared.handler();
     m_fontName = shared.fontName();
     m_movieName = m_handler->addMovie(m_movie);
+    m_sourceName = m_movieName;
 
     m_bridge = new FlashBridge(this);
     // Queued, so that a handler may open a modal window: the web channel's call into us
@@ -52,6 +58,8 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     connect(m_bridge, &FlashBridge::commandReceived, this, &FlashPlayer::onBridgeFsCommand,
             Qt::QueuedConnection);
     connect(m_bridge, &FlashBridge::started, this, &FlashPlayer::onBridgeReady,
+            Qt::QueuedConnection);
+    connect(m_bridge, &FlashBridge::reported, this, &FlashPlayer::onBridgeReport,
             Qt::QueuedConnection);
 
     setContextMenuPolicy(Qt::NoContextMenu); // Ruffle shows its own menu
@@ -105,6 +113,9 @@ void FlashPlayer::load()
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     web->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    connect(page, &FlashPage::uncaughtException, this, [this](const QString &message) {
+        onBridgeReport(m_generation, QStringLiteral("exception"), message);
+    });
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     page->setWebChannel(channel);
@@ -126,15 +137,59 @@ void FlashPlayer::load()
         query.addQueryItem(QStringLiteral("fontname"), m_fontName);
     }
     url.setQuery(query);
+    m_url = url;
     // A few navigations, about:blank among them, never ask acceptNavigationRequest. Should
     // the page have left its bridge all the same, it goes back and the movie starts anew.
-    connect(page, &QWebEnginePage::urlChanged, this, [this, page, url](const QUrl &now) {
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &now) {
         if (now.isEmpty() || FlashPage::isBridgePage(now))
             return;
-        m_ready = false;
-        page->load(url);
+        navigate();
     });
-    page->load(url);
+    navigate();
+}
+
+void FlashPlayer::navigate()
+{
+    m_ready = false;
+    m_printed.clear();
+    QUrl url = m_url;
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("generation"), QString::number(++m_generation));
+    url.setQuery(query);
+    m_page->load(url);
+}
+
+void FlashPlayer::setSourceName(const QString &name)
+{
+    m_sourceName = name;
+}
+
+void FlashPlayer::onBridgeReport(int generation, const QString &kind, const QString &text)
+{
+    if (m_released)
+        return;
+    const QString said =
+        kind == QLatin1String("panic") ? QStringLiteral("Ruffle stopped: ") + text : text;
+    // A late report of an earlier start would be printed under the next lesson's name.
+    if (generation == m_generation)
+        print(said);
+}
+
+void FlashPlayer::print(const QString &text)
+{
+    if (m_printed.size() > printedReportsLimit || m_printed.contains(text))
+        return;
+    m_printed.insert(text);
+    const QString shown = m_printed.size() > printedReportsLimit
+                              ? QStringLiteral("further reports are not shown")
+                              : text;
+    // Straight to standard error: these are for whoever runs the program, whatever its
+    // logging rules say.
+    QString lines;
+    for (const QString &line : shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines += m_sourceName + QStringLiteral(": ") + line + QLatin1Char('\n');
+    std::fputs(lines.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
 bool FlashPlayer::isMovieReady() const
@@ -152,8 +207,9 @@ void FlashPlayer::onBridgeReady()
 
 void FlashPlayer::onBridgeFsCommand(const QString &command, const QString &args)
 {
-    if (!m_released)
-        emit fsCommand(command, args);
+    if (m_released)
+        return;
+    emit fsCommand(command, args);
 }
 
 QString FlashPlayer::callFunction(const QString &request)
@@ -219,9 +275,11 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
     // Every other target or frame is left alone: the movie stays where it is.
     if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
         return;
-    m_ready = false;
     m_suspended = false;
-    m_page->runJavaScript(QStringLiteral("window.veradane.restart()"));
+    m_ready = false;
+    m_printed.clear();
+    m_page->runJavaScript(
+        QStringLiteral("window.veradane.restart(%1)").arg(QString::number(++m_generation)));
 }
 
 void FlashPlayer::suspend()

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <optional>
@@ -48,6 +50,11 @@ public:
     // The movie's first frame has run.
     bool isMovieReady() const;
 
+    // The name that Ruffle's reports on standard error begin with, such as "BAK/11.bak" for
+    // a lesson the loader movie plays; the embedded movie's file name until set.
+    void setSourceName(const QString &name);
+    QString sourceName() const { return m_sourceName; }
+
     // Calls the callback name that the movie registered with ExternalInterface.addCallback.
     // Waits in a nested event loop for the movie to be ready and for the reply, at most
     // Settings::callTimeoutMs. The callback's value, undefined when it returned none;
@@ -78,14 +85,19 @@ signals:
 
 private:
     void load();
+    void navigate();
     void onBridgeFsCommand(const QString &command, const QString &args);
     void onBridgeReady();
+    void onBridgeReport(int generation, const QString &kind, const QString &text);
+    void print(const QString &text);
 
     QString m_movie;
     Settings m_settings;
     QString m_folder;
     QString m_fontName;
     QString m_movieName;
+    QString m_sourceName;
+    QUrl m_url;
     QWebEngineProfile *m_profile = nullptr;
     CourseSchemeHandler *m_handler = nullptr;
     FlashBridge *m_bridge = nullptr;
@@ -93,6 +105,9 @@ private:
     bool m_ready = false;
     bool m_released = false;
     bool m_suspended = false;
+    // Numbers each start of the movie; the page's reports carry the number of theirs.
+    int m_generation = 0;
+    QSet<QString> m_printed; // this start's reports so far, each printed once
 };
 
 } // namespace player
