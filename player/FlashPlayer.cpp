@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebChannel>
@@ -32,9 +33,30 @@ QString jsonText(const QJsonValue &value)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+// The fscommand by which the loader movie says that its lesson file gave no lesson.
+const QLatin1String lessonFailedCommand("veradane:lessonFailed");
+
 // Distinct reports printed per start of the movie; a movie that throws on every frame
 // would otherwise fill the log.
 constexpr int printedReportsLimit = 64;
+
+// Whether a report means that the movie cannot go on as made. Ruffle stopped; or it logged
+// an error thrown while a movie was built (its construction, its definition and symbol
+// tags), or a movie it could not parse. Errors thrown by handlers and scripts of a movie
+// already running are only printed: Flash plays on past them, and so do many lessons. So
+// are failed URL requests, which a movie may handle itself (the loader movie reports its
+// own), and Ruffle's other errors, about sounds, fonts or renderers.
+bool stopsTheMovie(const QString &kind, const QString &text)
+{
+    if (kind == QLatin1String("panic") || kind == QLatin1String("exception"))
+        return true;
+    if (kind != QLatin1String("error"))
+        return false;
+    static const QRegularExpression building(QStringLiteral(
+        "^(Error running AVM2 construction|Error running (definition|queued) tag|"
+        "Error running abc/symbol|Error loading movie|Unexpected EOF when reading tag)"));
+    return building.match(text).hasMatch();
+}
 
 } // namespace
 
@@ -151,6 +173,7 @@ void FlashPlayer::load()
 void FlashPlayer::navigate()
 {
     m_ready = false;
+    m_pageBroken = false;
     m_printed.clear();
     QUrl url = m_url;
     QUrlQuery query(url);
@@ -171,8 +194,11 @@ void FlashPlayer::onBridgeReport(int generation, const QString &kind, const QStr
     const QString said =
         kind == QLatin1String("panic") ? QStringLiteral("Ruffle stopped: ") + text : text;
     // A late report of an earlier start would be printed under the next lesson's name.
-    if (generation == m_generation)
-        print(said);
+    if (generation != m_generation)
+        return;
+    print(said);
+    if (stopsTheMovie(kind, text))
+        fail(said.section(QLatin1Char('\n'), 0, 0), kind != QLatin1String("error"));
 }
 
 void FlashPlayer::print(const QString &text)
@@ -192,6 +218,15 @@ void FlashPlayer::print(const QString &text)
     std::fflush(stderr);
 }
 
+void FlashPlayer::fail(const QString &reason, bool pageBroken)
+{
+    m_pageBroken = m_pageBroken || pageBroken;
+    if (m_failedGeneration == m_generation)
+        return;
+    m_failedGeneration = m_generation;
+    emit movieFailed(reason);
+}
+
 bool FlashPlayer::isMovieReady() const
 {
     return m_ready;
@@ -209,6 +244,10 @@ void FlashPlayer::onBridgeFsCommand(const QString &command, const QString &args)
 {
     if (m_released)
         return;
+    if (command == lessonFailedCommand) {
+        print(args);
+        fail(args, false);
+    }
     emit fsCommand(command, args);
 }
 
@@ -276,6 +315,10 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
     if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
         return;
     m_suspended = false;
+    if (m_pageBroken) {
+        navigate();
+        return;
+    }
     m_ready = false;
     m_printed.clear();
     m_page->runJavaScript(

@@ -82,6 +82,10 @@ public:
 signals:
     void fsCommand(const QString &command, const QString &args);
     void movieReady();
+    // The movie cannot go on as made: Ruffle stopped (a panic, a trap such as running out of
+    // memory), an error was thrown while a movie was built, a movie was damaged, or the
+    // loader movie reported "veradane:lessonFailed". At most once per start of the movie.
+    void movieFailed(const QString &reason);
 
 private:
     void load();
@@ -90,6 +94,7 @@ private:
     void onBridgeReady();
     void onBridgeReport(int generation, const QString &kind, const QString &text);
     void print(const QString &text);
+    void fail(const QString &reason, bool pageBroken);
 
     QString m_movie;
     Settings m_settings;
@@ -107,6 +112,9 @@ private:
     bool m_suspended = false;
     // Numbers each start of the movie; the page's reports carry the number of theirs.
     int m_generation = 0;
+    int m_failedGeneration = 0;
+    // Ruffle cannot start again once it stopped; the page is loaded anew instead.
+    bool m_pageBroken = false;
     QSet<QString> m_printed; // this start's reports so far, each printed once
 };
 
