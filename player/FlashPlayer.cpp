@@ -93,13 +93,39 @@ FlashPlayer::~FlashPlayer()
     release();
 }
 
-void FlashPlayer::applyChromiumFlags()
+QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
 {
+    QByteArray flags = userFlags.trimmed();
     // Pages of one site share one renderer process; Chromium takes all pages of our scheme for
     // one site, so every player of the program runs in one.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-site"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --process-per-site").trimmed());
+        flags = (flags + " --process-per-site").trimmed();
+
+    // Chromium keeps only the last --js-flags, so the bound joins the user's; V8 takes its
+    // flags apart at commas as well as blanks, and Qt keeps a quoted value whole.
+    const QByteArray bound = "--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages);
+    static const QRegularExpression jsFlags(QStringLiteral("(^|\\s)--js-flags=(\"[^\"]*\"|\\S*)"));
+    const QString text = QString::fromLocal8Bit(flags);
+    QRegularExpressionMatch last;
+    for (QRegularExpressionMatchIterator it = jsFlags.globalMatch(text); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch())
+        return flags + " --js-flags=" + bound;
+    QString value = last.captured(2);
+    if (value.contains(QLatin1String("--wasm-max-mem-pages")))
+        return flags;
+    if (value.startsWith(QLatin1Char('"')))
+        value.insert(value.size() - 1, QLatin1Char(' ') + QString::fromLatin1(bound));
+    else
+        value += (value.isEmpty() ? QString() : QStringLiteral(",")) + QString::fromLatin1(bound);
+    QString merged = text;
+    merged.replace(last.capturedStart(2), last.capturedLength(2), value);
+    return merged.toLocal8Bit();
+}
+
+void FlashPlayer::applyChromiumFlags()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 void FlashPlayer::initialize()

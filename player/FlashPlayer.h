@@ -40,9 +40,17 @@ public:
                 QWidget *parent = nullptr);
     ~FlashPlayer() override;
 
+    // Each page's WebAssembly memory stops growing here: 1 GiB, about sixteen times what
+    // Ruffle takes for a lesson. A movie that allocates without end then fails (movieFailed)
+    // instead of taking the machine's memory.
+    static constexpr int wasmMemoryPages = 16384;
+
     // Before the QApplication exists.
     static void registerScheme();
     static void applyChromiumFlags();
+    // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
+    // --js-flags are kept, and a memory bound of theirs wins.
+    static QByteArray chromiumFlags(const QByteArray &userFlags);
     // All that the players need before the QApplication exists: the scheme, Chromium's flags
     // and its sandbox rule.
     static void initialize();
