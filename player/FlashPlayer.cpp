@@ -201,11 +201,8 @@ void FlashPlayer::navigate()
     m_ready = false;
     m_pageBroken = false;
     m_printed.clear();
-    QUrl url = m_url;
-    QUrlQuery query(url);
-    query.addQueryItem(QStringLiteral("generation"), QString::number(++m_generation));
-    url.setQuery(query);
-    m_page->load(url);
+    m_bridge->setGeneration(++m_generation);
+    m_page->load(m_url);
 }
 
 void FlashPlayer::setSourceName(const QString &name)

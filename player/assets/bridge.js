@@ -15,7 +15,8 @@
 
     // The host numbers each start of the movie, so that it can tell late reports of an
     // earlier one from those of the movie now playing.
-    let generation = Number(query.get("generation")) || 0;
+    // Until the web channel tells the page's own, 0 stands for it.
+    let generation = 0;
     let bridge = null;
     const unsent = [];
     let reporting = false;
@@ -130,8 +131,11 @@
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.bridge;
+        const first = bridge.generation;
+        if (generation === 0)
+            generation = first;
         for (const [ours, kind, text] of unsent.splice(0))
-            bridge.report(ours, kind, text);
+            bridge.report(ours || first, kind, text);
         if (started)
             bridge.movieStarted();
     });
