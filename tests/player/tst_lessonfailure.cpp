@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
+#include "tst_lessonscreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,6 +220,42 @@ private slots:
             // A report comes once however often Ruffle repeats it.
             QCOMPARE(written.count(line), 1);
         }
+    }
+
+    // Behind the lesson shows the lesson's own background colour, not the loader's white.
+    void showsTheLessonsBackground_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("compressed")
+            << "BackgroundLesson.swf" << QByteArray("CWS") << QColor(0x6A, 0x1B, 0x9A);
+        QTest::newRow("not compressed")
+            << "BackgroundLessonPlain.swf" << QByteArray("FWS") << QColor(0x1B, 0x9A, 0x6A);
+    }
+    void showsTheLessonsBackground()
+    {
+        QFETCH(QString, movie);
+        QFETCH(QByteArray, signature);
+        QFETCH(QColor, colour);
+        const QByteArray bytes = readMovie(movie);
+        QCOMPARE(bytes.left(3), signature);
+
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        QVERIFY(writeLesson(folder, 23, bytes));
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+        fls->callFunction(player::LessonRequest(23));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running"));
+            },
+            30000));
+        const QPoint inside = fls->mapToGlobal(QPoint(fls->width() / 2, fls->height() / 2));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return lessonscreen::near(testsupport::screenPixel(inside), colour); }, 5000));
     }
 
     // A player whose Ruffle stopped gets a new page when the movie is started again, and

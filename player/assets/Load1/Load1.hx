@@ -12,6 +12,7 @@ import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
 import flash.text.TextField;
 import flash.utils.ByteArray;
+import flash.utils.Endian;
 
 // The lesson loader: the host names a lesson file through mySetText; the file's
 // shifted prefix is undone in place and the movie is shown inside this one.
@@ -59,6 +60,9 @@ class Load1 {
 			fail("the lesson file holds no Flash movie");
 			return;
 		}
+		var colour = backgroundColour(bytes);
+		if (colour != null)
+			flash.Lib.current.stage.color = colour;
 		var loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(Event.COMPLETE, onBytesLoaded);
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onBytesFailed);
@@ -96,5 +100,46 @@ class Load1 {
 		var first = bytes[0];
 		return (first == "F".code || first == "C".code || first == "Z".code) && bytes[1] == "W".code
 			&& bytes[2] == "S".code;
+	}
+
+	// The colour of the lesson's SetBackgroundColor tag, shown behind it in place of ours;
+	// null when it has none before its first frame or cannot be read (LZMA-compressed movies).
+	static function backgroundColour(movie:ByteArray):Null<Int> {
+		var body = new ByteArray();
+		body.endian = Endian.LITTLE_ENDIAN;
+		body.writeBytes(movie, 8);
+		if (movie[0] == "C".code) {
+			try {
+				body.uncompress();
+			} catch (e:Dynamic) {
+				return null;
+			}
+		} else if (movie[0] != "F".code) {
+			return null;
+		}
+		var end:Int = body.length;
+		if (end < 1)
+			return null;
+		var rectBits = 5 + 4 * (body[0] >> 3);
+		var at = ((rectBits + 7) >> 3) + 4; // the stage's rectangle, frame rate and count
+		while (at + 2 <= end) {
+			var header = body[at] | body[at + 1] << 8;
+			at += 2;
+			var code = header >> 6;
+			var size = header & 0x3F;
+			if (size == 0x3F) {
+				if (at + 4 > end)
+					return null;
+				body.position = at;
+				size = body.readInt();
+				at += 4;
+			}
+			if (code == 9 && size >= 3 && at + 3 <= end)
+				return body[at] << 16 | body[at + 1] << 8 | body[at + 2];
+			if (code == 0 || code == 1 || size < 0)
+				return null;
+			at += size;
+		}
+		return null;
 	}
 }
