@@ -64,6 +64,10 @@ void FlashPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
         qCWarning(lcFlashPage).noquote() << sourceID << lineNumber << message;
     else
         qCDebug(lcFlashPage).noquote() << sourceID << lineNumber << message;
+    // Only the console has the words: the page's own error event hears "Script error." of
+    // Ruffle's scripts.
+    if (level == ErrorMessageLevel && message.startsWith(QLatin1String("Uncaught ")))
+        emit uncaughtException(message);
 }
 
 } // namespace player

@@ -18,6 +18,9 @@ signals:
     // Something on the page asked for what the player never gives: "alert", "confirm",
     // "prompt" or "file chooser".
     void refused(const QString &what);
+    // An exception nothing on the page caught, such as a trap in Ruffle's WebAssembly when it
+    // runs out of memory: "Uncaught RuntimeError: unreachable".
+    void uncaughtException(const QString &message);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebChannel>
@@ -18,6 +19,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
+#include <cstdio>
 #include <memory>
 
 namespace player {
@@ -29,6 +31,31 @@ QString jsonText(const QJsonValue &value)
     // A one-element array keeps any value (a plain string among them) valid JSON.
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The fscommand by which the loader movie says that its lesson file gave no lesson.
+const QLatin1String lessonFailedCommand("veradane:lessonFailed");
+
+// Distinct reports printed per start of the movie; a movie that throws on every frame
+// would otherwise fill the log.
+constexpr int printedReportsLimit = 64;
+
+// Whether a report means that the movie cannot go on as made. Ruffle stopped; or it logged
+// an error thrown while a movie was built (its construction, its definition and symbol
+// tags), or a movie it could not parse. Errors thrown by handlers and scripts of a movie
+// already running are only printed: Flash plays on past them, and so do many lessons. So
+// are failed URL requests, which a movie may handle itself (the loader movie reports its
+// own), and Ruffle's other errors, about sounds, fonts or renderers.
+bool stopsTheMovie(const QString &kind, const QString &text)
+{
+    if (kind == QLatin1String("panic") || kind == QLatin1String("exception"))
+        return true;
+    if (kind != QLatin1String("error"))
+        return false;
+    static const QRegularExpression building(QStringLiteral(
+        "^(Error running AVM2 construction|Error running (definition|queued) tag|"
+        "Error running abc/symbol|Error loading movie|Unexpected EOF when reading tag)"));
+    return building.match(text).hasMatch();
 }
 
 } // namespace
@@ -45,6 +72,7 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_handler = shared.handler();
     m_fontName = shared.fontName();
     m_movieName = m_handler->addMovie(m_movie);
+    m_sourceName = m_movieName;
 
     m_bridge = new FlashBridge(this);
     // Queued, so that a handler may open a modal window: the web channel's call into us
@@ -52,6 +80,8 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     connect(m_bridge, &FlashBridge::commandReceived, this, &FlashPlayer::onBridgeFsCommand,
             Qt::QueuedConnection);
     connect(m_bridge, &FlashBridge::started, this, &FlashPlayer::onBridgeReady,
+            Qt::QueuedConnection);
+    connect(m_bridge, &FlashBridge::reported, this, &FlashPlayer::onBridgeReport,
             Qt::QueuedConnection);
 
     setContextMenuPolicy(Qt::NoContextMenu); // Ruffle shows its own menu
@@ -63,13 +93,39 @@ FlashPlayer::~FlashPlayer()
     release();
 }
 
-void FlashPlayer::applyChromiumFlags()
+QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
 {
+    QByteArray flags = userFlags.trimmed();
     // Pages of one site share one renderer process; Chromium takes all pages of our scheme for
     // one site, so every player of the program runs in one.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-site"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --process-per-site").trimmed());
+        flags = (flags + " --process-per-site").trimmed();
+
+    // Chromium keeps only the last --js-flags, so the bound joins the user's; V8 takes its
+    // flags apart at commas as well as blanks, and Qt keeps a quoted value whole.
+    const QByteArray bound = "--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages);
+    static const QRegularExpression jsFlags(QStringLiteral("(^|\\s)--js-flags=(\"[^\"]*\"|\\S*)"));
+    const QString text = QString::fromLocal8Bit(flags);
+    QRegularExpressionMatch last;
+    for (QRegularExpressionMatchIterator it = jsFlags.globalMatch(text); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch())
+        return flags + " --js-flags=" + bound;
+    QString value = last.captured(2);
+    if (value.contains(QLatin1String("--wasm-max-mem-pages")))
+        return flags;
+    if (value.startsWith(QLatin1Char('"')))
+        value.insert(value.size() - 1, QLatin1Char(' ') + QString::fromLatin1(bound));
+    else
+        value += (value.isEmpty() ? QString() : QStringLiteral(",")) + QString::fromLatin1(bound);
+    QString merged = text;
+    merged.replace(last.capturedStart(2), last.capturedLength(2), value);
+    return merged.toLocal8Bit();
+}
+
+void FlashPlayer::applyChromiumFlags()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 void FlashPlayer::initialize()
@@ -105,6 +161,9 @@ void FlashPlayer::load()
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     web->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    connect(page, &FlashPage::uncaughtException, this, [this](const QString &message) {
+        onBridgeReport(m_generation, QStringLiteral("exception"), message);
+    });
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     page->setWebChannel(channel);
@@ -126,15 +185,69 @@ void FlashPlayer::load()
         query.addQueryItem(QStringLiteral("fontname"), m_fontName);
     }
     url.setQuery(query);
+    m_url = url;
     // A few navigations, about:blank among them, never ask acceptNavigationRequest. Should
     // the page have left its bridge all the same, it goes back and the movie starts anew.
-    connect(page, &QWebEnginePage::urlChanged, this, [this, page, url](const QUrl &now) {
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &now) {
         if (now.isEmpty() || FlashPage::isBridgePage(now))
             return;
-        m_ready = false;
-        page->load(url);
+        navigate();
     });
-    page->load(url);
+    navigate();
+}
+
+void FlashPlayer::navigate()
+{
+    m_ready = false;
+    m_pageBroken = false;
+    m_printed.clear();
+    m_bridge->setGeneration(++m_generation);
+    m_page->load(m_url);
+}
+
+void FlashPlayer::setSourceName(const QString &name)
+{
+    m_sourceName = name;
+}
+
+void FlashPlayer::onBridgeReport(int generation, const QString &kind, const QString &text)
+{
+    if (m_released)
+        return;
+    const QString said =
+        kind == QLatin1String("panic") ? QStringLiteral("Ruffle stopped: ") + text : text;
+    // A late report of an earlier start would be printed under the next lesson's name.
+    if (generation != m_generation)
+        return;
+    print(said);
+    if (stopsTheMovie(kind, text))
+        fail(said.section(QLatin1Char('\n'), 0, 0), kind != QLatin1String("error"));
+}
+
+void FlashPlayer::print(const QString &text)
+{
+    if (m_printed.size() > printedReportsLimit || m_printed.contains(text))
+        return;
+    m_printed.insert(text);
+    const QString shown = m_printed.size() > printedReportsLimit
+                              ? QStringLiteral("further reports are not shown")
+                              : text;
+    // Straight to standard error: these are for whoever runs the program, whatever its
+    // logging rules say.
+    QString lines;
+    for (const QString &line : shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines += m_sourceName + QStringLiteral(": ") + line + QLatin1Char('\n');
+    std::fputs(lines.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+void FlashPlayer::fail(const QString &reason, bool pageBroken)
+{
+    m_pageBroken = m_pageBroken || pageBroken;
+    if (m_failedGeneration == m_generation)
+        return;
+    m_failedGeneration = m_generation;
+    emit movieFailed(reason);
 }
 
 bool FlashPlayer::isMovieReady() const
@@ -152,8 +265,13 @@ void FlashPlayer::onBridgeReady()
 
 void FlashPlayer::onBridgeFsCommand(const QString &command, const QString &args)
 {
-    if (!m_released)
-        emit fsCommand(command, args);
+    if (m_released)
+        return;
+    if (command == lessonFailedCommand) {
+        print(args);
+        fail(args, false);
+    }
+    emit fsCommand(command, args);
 }
 
 QString FlashPlayer::callFunction(const QString &request)
@@ -219,9 +337,15 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
     // Every other target or frame is left alone: the movie stays where it is.
     if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
         return;
-    m_ready = false;
     m_suspended = false;
-    m_page->runJavaScript(QStringLiteral("window.veradane.restart()"));
+    if (m_pageBroken) {
+        navigate();
+        return;
+    }
+    m_ready = false;
+    m_printed.clear();
+    m_page->runJavaScript(
+        QStringLiteral("window.veradane.restart(%1)").arg(QString::number(++m_generation)));
 }
 
 void FlashPlayer::suspend()

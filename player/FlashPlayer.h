@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <optional>
@@ -38,15 +40,28 @@ public:
                 QWidget *parent = nullptr);
     ~FlashPlayer() override;
 
+    // Each page's WebAssembly memory stops growing here: 1 GiB, about sixteen times what
+    // Ruffle takes for a lesson. A movie that allocates without end then fails (movieFailed)
+    // instead of taking the machine's memory.
+    static constexpr int wasmMemoryPages = 16384;
+
     // Before the QApplication exists.
     static void registerScheme();
     static void applyChromiumFlags();
+    // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
+    // --js-flags are kept, and a memory bound of theirs wins.
+    static QByteArray chromiumFlags(const QByteArray &userFlags);
     // All that the players need before the QApplication exists: the scheme, Chromium's flags
     // and its sandbox rule.
     static void initialize();
 
     // The movie's first frame has run.
     bool isMovieReady() const;
+
+    // The name that Ruffle's reports on standard error begin with, such as "BAK/11.bak" for
+    // a lesson the loader movie plays; the embedded movie's file name until set.
+    void setSourceName(const QString &name);
+    QString sourceName() const { return m_sourceName; }
 
     // Calls the callback name that the movie registered with ExternalInterface.addCallback.
     // Waits in a nested event loop for the movie to be ready and for the reply, at most
@@ -75,17 +90,27 @@ public:
 signals:
     void fsCommand(const QString &command, const QString &args);
     void movieReady();
+    // The movie cannot go on as made: Ruffle stopped (a panic, a trap such as running out of
+    // memory), an error was thrown while a movie was built, a movie was damaged, or the
+    // loader movie reported "veradane:lessonFailed". At most once per start of the movie.
+    void movieFailed(const QString &reason);
 
 private:
     void load();
+    void navigate();
     void onBridgeFsCommand(const QString &command, const QString &args);
     void onBridgeReady();
+    void onBridgeReport(int generation, const QString &kind, const QString &text);
+    void print(const QString &text);
+    void fail(const QString &reason, bool pageBroken);
 
     QString m_movie;
     Settings m_settings;
     QString m_folder;
     QString m_fontName;
     QString m_movieName;
+    QString m_sourceName;
+    QUrl m_url;
     QWebEngineProfile *m_profile = nullptr;
     CourseSchemeHandler *m_handler = nullptr;
     FlashBridge *m_bridge = nullptr;
@@ -93,6 +118,12 @@ private:
     bool m_ready = false;
     bool m_released = false;
     bool m_suspended = false;
+    // Numbers each start of the movie; the page's reports carry the number of theirs.
+    int m_generation = 0;
+    int m_failedGeneration = 0;
+    // Ruffle cannot start again once it stopped; the page is loaded anew instead.
+    bool m_pageBroken = false;
+    QSet<QString> m_printed; // this start's reports so far, each printed once
 };
 
 } // namespace player

@@ -13,12 +13,65 @@
         config.defaultFonts = { sans: [fontName], serif: [fontName], typewriter: [fontName] };
     }
 
+    // The host numbers each start of the movie, so that it can tell late reports of an
+    // earlier one from those of the movie now playing.
+    // Until the web channel tells the page's own, 0 stands for it.
+    let generation = 0;
+    let bridge = null;
+    const unsent = [];
+    let reporting = false;
+    function report(kind, text) {
+        if (reporting) // the web channel's own complaints while it sends one
+            return;
+        reporting = true;
+        try {
+            if (bridge)
+                bridge.report(generation, kind, String(text));
+            else
+                unsent.push([generation, kind, String(text)]);
+        } finally {
+            reporting = false;
+        }
+    }
+
+    // Ruffle logs through console.log, "%cLEVEL%c origin%c text" and three styles; under
+    // logLevel "error" only its errors come. Its panic hook and its own scripts use
+    // console.error.
+    const consoleLog = console.log;
+    console.log = function (...args) {
+        consoleLog.apply(console, args);
+        const logged = typeof args[0] === "string" && /^%cERROR%c \S*%c ?([\s\S]*)$/.exec(args[0]);
+        if (logged)
+            report("error", logged[1]);
+    };
+    const consoleError = console.error;
+    console.error = function (...args) {
+        consoleError.apply(console, args);
+        report("console", args.map(String).join(" "));
+    };
+
     const element = window.RufflePlayer.newest().createPlayer();
     document.body.appendChild(element);
     const ruffle = element.ruffle();
-    let bridge = null;
     let started = false;
-    let generation = 0;
+
+    // Ruffle sends no event when it panics; it replaces its player with a panic screen,
+    // whose details name the error.
+    const container = element.shadowRoot && element.shadowRoot.getElementById("container");
+    if (container) {
+        new MutationObserver(function () {
+            const panic = container.querySelector("#panic");
+            if (!panic || panic.dataset.reported)
+                return;
+            panic.dataset.reported = "1";
+            const details = panic.querySelector("textarea");
+            const info = details ? details.value : "";
+            const name = /^Error name: (.*)$/m.exec(info);
+            const message = /^Error message: (.*)$/m.exec(info) || /^Error: (.*)$/m.exec(info);
+            report("panic", name && message ? name[1] + ": " + message[1]
+                                            : message ? message[1] : panic.textContent);
+        }).observe(container, { childList: true });
+    }
 
     // Ruffle reports the movie's header as "loadeddata"; its first frame runs on the
     // next ticks of its animation loop, which run before our animation-frame callbacks.
@@ -46,9 +99,8 @@
     });
 
     function start() {
-        ++generation;
         started = false;
-        ruffle.load(config).catch(function (error) { console.error("Ruffle: " + error); });
+        ruffle.load(config).catch(function (error) { report("exception", "Ruffle: " + error); });
     }
 
     window.veradane = {
@@ -62,7 +114,10 @@
             const value = ruffle.callExternalInterface(name, ...args);
             return JSON.stringify(value === undefined ? {} : { v: value });
         },
-        restart: start,
+        restart: function (next) {
+            generation = next;
+            start();
+        },
         // A player nobody sees neither plays nor draws.
         suspend: function () { ruffle.suspend(); },
         resume: function () { ruffle.resume(); },
@@ -76,6 +131,11 @@
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.bridge;
+        const first = bridge.generation;
+        if (generation === 0)
+            generation = first;
+        for (const [ours, kind, text] of unsent.splice(0))
+            bridge.report(ours || first, kind, text);
         if (started)
             bridge.movieStarted();
     });

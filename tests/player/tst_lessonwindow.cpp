@@ -336,7 +336,9 @@ private slots:
         QVERIFY(!everShown);
         QCOMPARE(mark, QColor(Qt::white));
         QCOMPARE(stage, QColor(Qt::white));
-        QVERIFY(commands.isEmpty());
+        // The loader's report of the broken file is the only command.
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).at(0).toString(), QStringLiteral("veradane:lessonFailed"));
         QVERIFY(!window->isUp());
         QCOMPARE(m_host.pendingWrites, 0);
 

@@ -1,6 +1,9 @@
 import flash.display.Loader;
 import flash.display.LoaderInfo;
+import flash.events.ErrorEvent;
 import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.SecurityErrorEvent;
 import flash.external.ExternalInterface;
 import flash.net.URLLoader;
 import flash.net.URLLoaderDataFormat;
@@ -9,9 +12,13 @@ import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
 import flash.text.TextField;
 import flash.utils.ByteArray;
+import flash.utils.Endian;
 
 // The lesson loader: the host names a lesson file through mySetText; the file's
 // shifted prefix is undone in place and the movie is shown inside this one.
+// A lesson file that cannot be read or holds no movie is reported with the fscommand
+// "veradane:lessonFailed", its argument saying why. (Ruffle 0.6.0 sends no
+// UncaughtErrorEvent for a loaded movie's errors; the host hears of those from Ruffle.)
 class Load1 {
 	#if !lesson_prefix_length
 	#error "build with -D lesson_prefix_length=N, the packer's prefix length"
@@ -20,6 +27,7 @@ class Load1 {
 
 	static var fileName:TextField;
 	static var urlLoader:URLLoader;
+	static var failed = false;
 
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
@@ -29,6 +37,8 @@ class Load1 {
 		fileName.visible = false;
 		ExternalInterface.addCallback("mySetText", mySetText);
 		urlLoader = new URLLoader();
+		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
+		urlLoader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onReadFailed);
 	}
 
 	static function mySetText(path:String):Void {
@@ -45,8 +55,17 @@ class Load1 {
 		bytes.position = 0;
 		for (i in 0...n)
 			bytes.writeByte((bytes[i] - i) & 0xFF);
+		// Ruffle takes bytes that are no movie without a word and never completes them.
+		if (!isMovie(bytes)) {
+			fail("the lesson file holds no Flash movie");
+			return;
+		}
+		var colour = backgroundColour(bytes);
+		if (colour != null)
+			flash.Lib.current.stage.color = colour;
 		var loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(Event.COMPLETE, onBytesLoaded);
+		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onBytesFailed);
 		// A domain of its own: the lesson is a Haxe movie too, and in a child domain its
 		// runtime classes would resolve to the loader's, stripped of what the loader never uses.
 		loader.loadBytes(bytes, new LoaderContext(false, new ApplicationDomain()));
@@ -58,5 +77,69 @@ class Load1 {
 		flash.Lib.current.addChild(cast(event.target, LoaderInfo).loader);
 		// Tells the host that the lesson is on the stage and takes input from now on.
 		flash.Lib.fscommand("veradane:lessonShown", "");
+	}
+
+	static function onReadFailed(event:ErrorEvent):Void {
+		fail("the lesson file cannot be read: " + event.text);
+	}
+
+	static function onBytesFailed(event:IOErrorEvent):Void {
+		fail("the lesson movie cannot be loaded: " + event.text);
+	}
+
+	static function fail(reason:String):Void {
+		if (failed)
+			return;
+		failed = true;
+		flash.Lib.fscommand("veradane:lessonFailed", reason);
+	}
+
+	static function isMovie(bytes:ByteArray):Bool {
+		if (bytes.length < 8)
+			return false;
+		var first = bytes[0];
+		return (first == "F".code || first == "C".code || first == "Z".code) && bytes[1] == "W".code
+			&& bytes[2] == "S".code;
+	}
+
+	// The colour of the lesson's SetBackgroundColor tag, shown behind it in place of ours;
+	// null when it has none before its first frame or cannot be read (LZMA-compressed movies).
+	static function backgroundColour(movie:ByteArray):Null<Int> {
+		var body = new ByteArray();
+		body.endian = Endian.LITTLE_ENDIAN;
+		body.writeBytes(movie, 8);
+		if (movie[0] == "C".code) {
+			try {
+				body.uncompress();
+			} catch (e:Dynamic) {
+				return null;
+			}
+		} else if (movie[0] != "F".code) {
+			return null;
+		}
+		var end:Int = body.length;
+		if (end < 1)
+			return null;
+		var rectBits = 5 + 4 * (body[0] >> 3);
+		var at = ((rectBits + 7) >> 3) + 4; // the stage's rectangle, frame rate and count
+		while (at + 2 <= end) {
+			var header = body[at] | body[at + 1] << 8;
+			at += 2;
+			var code = header >> 6;
+			var size = header & 0x3F;
+			if (size == 0x3F) {
+				if (at + 4 > end)
+					return null;
+				body.position = at;
+				size = body.readInt();
+				at += 4;
+			}
+			if (code == 9 && size >= 3 && at + 3 <= end)
+				return body[at] << 16 | body[at + 1] << 8 | body[at + 2];
+			if (code == 0 || code == 1 || size < 0)
+				return null;
+			at += size;
+		}
+		return null;
 	}
 }

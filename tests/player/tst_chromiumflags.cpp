@@ -1,0 +1,52 @@
+#include "player/FlashPlayer.h"
+
+#include <QTest>
+
+using player::FlashPlayer;
+
+// The players' Chromium flags: the user's own come first and stay, a renderer per site and a
+// bound on each page's WebAssembly memory are added. Chromium keeps only the last
+// --js-flags, so the bound goes into the user's.
+class TestChromiumFlags : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addsWhatThePlayersNeed_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("flags");
+
+        // clang-format off
+        QTest::newRow("none")
+            << QByteArray()
+            << QByteArray("--process-per-site --js-flags=--wasm-max-mem-pages=16384");
+        QTest::newRow("other flags of the user")
+            << QByteArray(" --disable-gpu  --lang=zh-CN ")
+            << QByteArray("--disable-gpu  --lang=zh-CN --process-per-site "
+                          "--js-flags=--wasm-max-mem-pages=16384");
+        QTest::newRow("the user's V8 flag")
+            << QByteArray("--js-flags=--expose-gc")
+            << QByteArray("--js-flags=--expose-gc,--wasm-max-mem-pages=16384 --process-per-site");
+        QTest::newRow("the user's V8 flags, quoted")
+            << QByteArray("--js-flags=\"--expose-gc --no-lazy\" --process-per-site")
+            << QByteArray("--js-flags=\"--expose-gc --no-lazy --wasm-max-mem-pages=16384\" "
+                          "--process-per-site");
+        QTest::newRow("the last of two, which Chromium takes")
+            << QByteArray("--js-flags=--a --js-flags=--b")
+            << QByteArray("--js-flags=--a --js-flags=--b,--wasm-max-mem-pages=16384 "
+                          "--process-per-site");
+        QTest::newRow("the user's own bound")
+            << QByteArray("--js-flags=--wasm-max-mem-pages=65536")
+            << QByteArray("--js-flags=--wasm-max-mem-pages=65536 --process-per-site");
+        // clang-format on
+    }
+    void addsWhatThePlayersNeed()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, flags);
+        QCOMPARE(FlashPlayer::chromiumFlags(user), flags);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestChromiumFlags)
+#include "tst_chromiumflags.moc"

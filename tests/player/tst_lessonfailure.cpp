@@ -1,0 +1,291 @@
+#include "LessonFile.h"
+#include "PlayerTestMain.h"
+#include "TestSupport.h"
+#include "player/Dispatcher.h"
+#include "player/FlashPlayer.h"
+#include "tst_lessonscreen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+using player::FlashPlayer;
+
+namespace {
+
+const QString lessonSource = QStringLiteral("BAK/23.bak");
+
+QByteArray readMovie(const QString &name)
+{
+    QFile file(QStringLiteral(FAILURE_MOVIES_DIR) + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeLesson(const testsupport::TempFolder &folder, int code, const QByteArray &movie)
+{
+    QFile lesson(folder.filePath(QStringLiteral("BAK/%1.bak").arg(code)));
+    return lesson.open(QIODevice::WriteOnly) &&
+           lesson.write(lessons::shiftLesson(movie)) == movie.size();
+}
+
+// What this process writes to its standard error while it lives; echoed there afterwards.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        if (m_file.open()) {
+            m_saved = dup(STDERR_FILENO);
+            dup2(m_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~StderrCapture() { release(); }
+    QString text()
+    {
+        release();
+        QFile file(m_file.fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+private:
+    void release()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        QFile file(m_file.fileName());
+        if (file.open(QIODevice::ReadOnly))
+            std::fputs(file.readAll().constData(), stderr);
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// The proportional set size of this process and all that descend from it (the web
+// engine's renderer, GPU and utility processes), in MiB.
+qint64 treeMemoryMiB()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...; the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields.at(1).toLongLong());
+    }
+    qint64 kib = 0;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 pid = it.key();
+        while (pid > 1 && pid != getpid())
+            pid = parents.value(pid, 0);
+        if (pid != getpid())
+            continue;
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(it.key()));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
+                                            QRegularExpression::MultilineOption);
+        kib += pss.match(QString::fromLatin1(rollup.readAll())).captured(1).toLongLong();
+    }
+    return kib / 1024;
+}
+
+// A lesson player as the lesson windows have it: the loader movie, shown, its first frame run.
+std::unique_ptr<FlashPlayer> startLoader(const QString &folder)
+{
+    FlashPlayer::Settings settings;
+    settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
+    settings.site = QStringLiteral("lesson");
+    auto fls =
+        std::make_unique<FlashPlayer>(QStringLiteral(":/movies/Load1.swf"), settings, folder);
+    QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
+    fls->resize(1024, 768);
+    fls->show();
+    if (!fls->isMovieReady())
+        ready.wait(30000);
+    return fls;
+}
+
+bool sawCommand(const QSignalSpy &commands, const QString &command, const QString &args = {})
+{
+    for (const QList<QVariant> &sent : commands) {
+        if (sent.at(0).toString() == command && (args.isNull() || sent.at(1).toString() == args))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestLessonFailure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A lesson that cannot be played ends in movieFailed, with Ruffle's words on standard
+    // error behind the lesson's name; one that plays, even one that throws once it runs as
+    // Flash would let it, does not. "running" is the lesson's own word that it still plays.
+    void lessonFailsOrPlays_data()
+    {
+        QTest::addColumn<QByteArray>("movie"); // empty: there is no lesson file
+        QTest::addColumn<QString>("reason");   // a pattern; empty: the lesson plays
+        QTest::addColumn<QString>("logged");   // a pattern of one line of standard error
+        QTest::addColumn<bool>("fromLoader");  // veradane:lessonFailed came first
+
+        const QByteArray good = readMovie(QStringLiteral("GoodLesson.swf"));
+        // clang-format off
+        QTest::newRow("a good lesson")
+            << good << QString() << QString() << false;
+        QTest::newRow("a lesson that throws on every frame once it runs")
+            << readMovie(QStringLiteral("LateThrowingLesson.swf")) << QString()
+            << "^BAK/23\\.bak: Error dispatching event \"enterFrame\": TypeError: Error #1009"
+            << false;
+        QTest::newRow("a lesson that throws while it is built")
+            << readMovie(QStringLiteral("ThrowingLesson.swf")) << "TypeError: Error #1009"
+            << "^BAK/23\\.bak: Error running AVM2 construction .*Error #1009" << false;
+        QTest::newRow("a lesson file that holds no movie")
+            << QByteArray("These are a teacher's notes, not a movie.\n")
+            << "holds no Flash movie" << "^BAK/23\\.bak: the lesson file holds no Flash movie"
+            << true;
+        QTest::newRow("a lesson movie cut short")
+            << good.left(good.size() / 2) << "Unexpected EOF"
+            << "^BAK/23\\.bak: Unexpected EOF when reading tag" << false;
+        QTest::newRow("a lesson file that is missing")
+            << QByteArray() << "cannot be read: Error #2032"
+            << "^BAK/23\\.bak: the lesson file cannot be read" << true;
+        QTest::newRow("a lesson that allocates without end")
+            << readMovie(QStringLiteral("AllocatingLesson.swf")) << "RuntimeError: unreachable"
+            << "^BAK/23\\.bak: Uncaught RuntimeError: unreachable" << false;
+        // clang-format on
+    }
+    void lessonFailsOrPlays()
+    {
+        QFETCH(QByteArray, movie);
+        QFETCH(QString, reason);
+        QFETCH(QString, logged);
+        QFETCH(bool, fromLoader);
+
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        if (!movie.isEmpty())
+            QVERIFY(writeLesson(folder, 23, movie));
+
+        StderrCapture stderrText;
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy failed(fls.get(), &FlashPlayer::movieFailed);
+        QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+        qint64 failedAtMiB = -1;
+        connect(fls.get(), &FlashPlayer::movieFailed, this,
+                [&failedAtMiB] { failedAtMiB = treeMemoryMiB(); });
+        fls->setSourceName(lessonSource);
+        fls->callFunction(player::LessonRequest(23));
+        const bool settled = QTest::qWaitFor(
+            [&] { return !failed.isEmpty() || sawCommand(commands, QStringLiteral("lesson")); },
+            60000);
+        const QString written = stderrText.text();
+        QVERIFY(settled);
+
+        if (reason.isEmpty()) {
+            QVERIFY(sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running")));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        } else {
+            QCOMPARE(failed.size(), 1);
+            const QString said = failed.at(0).at(0).toString();
+            QVERIFY2(said.contains(QRegularExpression(reason)), qPrintable(said));
+            QCOMPARE(sawCommand(commands, QStringLiteral("veradane:lessonFailed"), said),
+                     fromLoader);
+            qInfo("the tree's memory when the lesson failed: %lld MiB PSS", failedAtMiB);
+        }
+        if (!logged.isEmpty()) {
+            const QRegularExpression line(logged, QRegularExpression::MultilineOption);
+            // A report comes once however often Ruffle repeats it.
+            QCOMPARE(written.count(line), 1);
+        }
+    }
+
+    // Behind the lesson shows the lesson's own background colour, not the loader's white.
+    void showsTheLessonsBackground_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("compressed")
+            << "BackgroundLesson.swf" << QByteArray("CWS") << QColor(0x6A, 0x1B, 0x9A);
+        QTest::newRow("not compressed")
+            << "BackgroundLessonPlain.swf" << QByteArray("FWS") << QColor(0x1B, 0x9A, 0x6A);
+    }
+    void showsTheLessonsBackground()
+    {
+        QFETCH(QString, movie);
+        QFETCH(QByteArray, signature);
+        QFETCH(QColor, colour);
+        const QByteArray bytes = readMovie(movie);
+        QCOMPARE(bytes.left(3), signature);
+
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        QVERIFY(writeLesson(folder, 23, bytes));
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+        fls->callFunction(player::LessonRequest(23));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running"));
+            },
+            30000));
+        const QPoint inside = fls->mapToGlobal(QPoint(fls->width() / 2, fls->height() / 2));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return lessonscreen::near(testsupport::screenPixel(inside), colour); }, 5000));
+    }
+
+    // A player whose Ruffle stopped gets a new page when the movie is started again, and
+    // then plays the next lesson.
+    void playsAgainAfterRuffleStopped()
+    {
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        QVERIFY(writeLesson(folder, 23, readMovie(QStringLiteral("AllocatingLesson.swf"))));
+        QVERIFY(writeLesson(folder, 24, readMovie(QStringLiteral("GoodLesson.swf"))));
+
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy failed(fls.get(), &FlashPlayer::movieFailed);
+        QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
+        QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+        fls->callFunction(player::LessonRequest(23));
+        QVERIFY(failed.wait(60000));
+
+        fls->gotoFrame(QStringLiteral("_root"), 0);
+        QVERIFY(ready.wait(30000));
+        fls->callFunction(player::LessonRequest(24));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running"));
+            },
+            30000));
+        QCOMPARE(failed.size(), 1);
+    }
+};
+
+PLAYER_TEST_MAIN(TestLessonFailure)
+#include "tst_lessonfailure.moc"
