@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs one command on a private Xvfb display, so tests that need a screen can run side by side.
+# VERADANE_XVFB_SCREEN gives another size (WIDTHxHEIGHTxDEPTH), for two monitors side by side.
 set -u
 tmp=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VERADANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
+    >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 1 100); do

@@ -4,8 +4,13 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <wayland-client.h>
+
+#include <utility>
 
 namespace common {
 
@@ -45,6 +50,67 @@ QByteArray glxRendererName(Display *display)
     return name;
 }
 
+// The same through EGL on the Wayland display, as Qt's Wayland plugin draws: a context that
+// needs no surface (EGL_KHR_surfaceless_context, which Mesa has).
+QByteArray eglRendererName(wl_display *wayland)
+{
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, wayland, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        return {};
+    QByteArray name;
+    // Desktop OpenGL as Qt asks first; OpenGL ES where a driver has only that.
+    const std::pair<EGLenum, EGLint> apis[] = {{EGL_OPENGL_API, EGL_OPENGL_BIT},
+                                               {EGL_OPENGL_ES_API, EGL_OPENGL_ES2_BIT}};
+    for (const auto &[api, renderable] : apis) {
+        const EGLint attributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
+        const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglBindAPI(api) || !eglChooseConfig(display, attributes, &config, 1, &count) ||
+            count != 1)
+            continue;
+        EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT,
+                                              api == EGL_OPENGL_ES_API ? es2 : nullptr);
+        if (context == EGL_NO_CONTEXT)
+            continue;
+        if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+            if (const GLubyte *renderer = glGetString(GL_RENDERER))
+                name = QByteArray(reinterpret_cast<const char *>(renderer));
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+        eglDestroyContext(display, context);
+        if (!name.isEmpty())
+            break;
+    }
+    eglTerminate(display);
+    return name;
+}
+
+// Which of the two Qt will draw on: QT_QPA_PLATFORM's first choice when it names one of
+// them; unset, Qt takes Wayland when it can connect to a compositor and X otherwise.
+enum class Platform { Wayland, X11 };
+
+Platform expectedPlatform()
+{
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM").trimmed();
+    if (chosen.startsWith("wayland"))
+        return Platform::Wayland;
+    if (!chosen.isEmpty())
+        return Platform::X11;
+    if (wl_display *wayland = wl_display_connect(nullptr)) {
+        wl_display_disconnect(wayland);
+        return Platform::Wayland;
+    }
+    return Platform::X11;
+}
+
+bool isSoftwareName(const QByteArray &renderer)
+{
+    const QByteArray name = renderer.toLower();
+    return name.isEmpty() || name.contains("llvmpipe") || name.contains("softpipe") ||
+           name.contains("swrast");
+}
+
 } // namespace
 
 bool isSoftwareOpenGl()
@@ -53,19 +119,30 @@ bool isSoftwareOpenGl()
     if (!display)
         return false;
     const auto previous = XSetErrorHandler(ignoreXError);
-    const QByteArray name = glxRendererName(display).toLower();
+    const QByteArray name = glxRendererName(display);
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
-    return name.isEmpty() || name.contains("llvmpipe") || name.contains("softpipe") ||
-           name.contains("swrast");
+    return isSoftwareName(name);
+}
+
+bool isSoftwareWaylandOpenGl()
+{
+    wl_display *wayland = wl_display_connect(nullptr);
+    if (!wayland)
+        return false;
+    const QByteArray name = eglRendererName(wayland);
+    wl_display_disconnect(wayland);
+    return isSoftwareName(name);
 }
 
 void chooseSceneGraphBackend()
 {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
-    if (isSoftwareOpenGl())
+    const bool software =
+        expectedPlatform() == Platform::Wayland ? isSoftwareWaylandOpenGl() : isSoftwareOpenGl();
+    if (software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
