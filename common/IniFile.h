@@ -14,7 +14,7 @@ namespace common {
 class IniFile
 {
 public:
-    enum class Encoding { Utf8, Gb18030 };
+    enum class Encoding { Utf8, Gb18030, Utf16LE, Utf16BE };
     using Values = QList<std::pair<QString, QString>>; // key, value
 
     // Larger files are refused: config.ini is a few hundred bytes.
@@ -52,7 +52,8 @@ public:
     static QString readString(const QByteArray &content, const QString &section, const QString &key,
                               const QString &defaultValue);
 
-    // The encoding the file's bytes are taken to be in; a missing file is code page 936.
+    // The encoding the file's bytes are taken to be in: UTF-16 (either order) or UTF-8 by
+    // their byte-order mark, else UTF-8 or code page 936; a missing file is code page 936.
     static Encoding detectEncoding(const QByteArray &bytes);
     static QString decode(const QByteArray &bytes, Encoding encoding);
     static QByteArray encode(const QString &text, Encoding encoding);

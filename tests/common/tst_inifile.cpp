@@ -39,6 +39,17 @@ private:
     {
         return IniFile::encode(text, IniFile::Encoding::Gb18030);
     }
+    // As Notepad's "Unicode" and "Unicode big endian" save it: a byte-order mark, then UTF-16.
+    static QByteArray le(const QString &text)
+    {
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return utf16.encode(text);
+    }
+    static QByteArray be(const QString &text)
+    {
+        QStringEncoder utf16(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        return utf16.encode(text);
+    }
 
     QTemporaryDir m_dir;
 
@@ -90,6 +101,19 @@ private slots:
         QTest::newRow("utf-8 value with bom")
             << QByteArray("\xEF\xBB\xBF[Product]\nName=") + QStringLiteral("车险理赔").toUtf8()
             << "Product" << "Name" << QStringLiteral("车险理赔");
+        QTest::newRow("utf-16 le with bom")
+            << le(QStringLiteral("[Server]\r\nUserName=教师\r\nUserPassword=p;w\r\n")) << "Server"
+            << "UserPassword" << "p;w";
+        QTest::newRow("utf-16 be with bom")
+            << be(QStringLiteral("[Product]\r\nName=车险理赔\r\n")) << "Product" << "Name"
+            << QStringLiteral("车险理赔");
+        QTest::newRow("utf-16 le, a section after a lone cr")
+            << le(QStringLiteral("[A]\rX=1\r[Server]\nServerName=db1")) << "Server"
+            << "ServerName" << "db1";
+        // U+0A0D in little-endian order is the bytes of CR LF: no line ends inside it.
+        QTest::newRow("utf-16 le, a character whose bytes are cr lf")
+            << le(QStringLiteral("[Server]\r\nUserName=a") + QChar(0x0A0D) + QStringLiteral("b\r\n"))
+            << "Server" << "UserName" << QStringLiteral("a") + QChar(0x0A0D) + QStringLiteral("b");
     }
     // clang-format on
     void read()
@@ -176,6 +200,21 @@ private slots:
         QTest::newRow("foreign bytes elsewhere untouched")
             << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=sa\n") << "Server"
             << "UserName" << "t" << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=t\n");
+        QTest::newRow("utf-16 le kept")
+            << le(QStringLiteral("[Product]\r\nName=车险\r\n[Server]\r\nUserName=sa\r\n"))
+            << "Server" << "UserName" << QStringLiteral("教师")
+            << le(QStringLiteral("[Product]\r\nName=车险\r\n[Server]\r\nUserName=教师\r\n"));
+        QTest::newRow("utf-16 be kept, section added")
+            << be(QStringLiteral("[Product]\nName=车险")) << "Server" << "UserPassword"
+            << QStringLiteral("密码")
+            << be(QStringLiteral("[Product]\nName=车险\n[Server]\nUserPassword=密码\n"));
+        QTest::newRow("utf-16 le, key added to its section")
+            << le(QStringLiteral("[Server]\r\nComID=8099\r\n\r\n[Product]\r\nName=P\r\n")) << "Server"
+            << "UserName" << "sa"
+            << le(QStringLiteral("[Server]\r\nComID=8099\r\nUserName=sa\r\n\r\n[Product]\r\nName=P\r\n"));
+        QTest::newRow("utf-16 le byte-order mark alone")
+            << QByteArray("\xFF\xFE") << "Server" << "ServerName" << "db"
+            << le(QStringLiteral("[Server]\r\nServerName=db\r\n"));
     }
     // clang-format on
     void write()
@@ -208,6 +247,8 @@ private slots:
         QTest::newRow("utf-8") << (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
         QTest::newRow("utf-8 with bom")
             << QByteArray("\xEF\xBB\xBF") + (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
+        QTest::newRow("utf-16 le") << le(product + QStringLiteral("[Server]\r\nUserName=sa\r\n"));
+        QTest::newRow("utf-16 be") << be(product + QStringLiteral("[Server]\r\nUserName=sa\r\n"));
     }
     // clang-format on
     void savedValuesReadBack()
