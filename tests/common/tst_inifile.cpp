@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -469,17 +471,58 @@ private slots:
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
 
-    void readOnlyFileRefused()
+    // A save the system refuses says why. As Windows refuses a read-only file, a file whose
+    // mode forbids writing is refused, for root too; a read-only file system says so.
+    // clang-format off
+    void writeRefused_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("mode 0440") << "mode 0440" << "the file is read-only";
+        QTest::newRow("root's own 0444 file in a writable folder") << "root 0444" << "the file is read-only";
+        QTest::newRow("read-only file system") << "read-only mount" << "Read-only file system";
+        QTest::newRow("new file on a read-only file system") << "read-only mount, no file" << "Read-only file system";
+    }
+    // clang-format on
+    void writeRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QByteArray before("[Server]\nUserName=sa\n");
-        const QString path = writeBytes(before);
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        const QByteArray native = QFile::encodeName(path);
+        const bool mounted = kind.startsWith(QLatin1String("read-only mount"));
+        const bool withFile = !kind.endsWith(QLatin1String("no file"));
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+        });
+        if (mounted) {
+            QString why;
+            if (!testsupport::mountReadOnly(dir.path(), withFile ? before : QByteArray(), &why))
+                QSKIP(qPrintable(QStringLiteral("no read-only file system can be made: ") + why));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+            file.close();
+            if (kind == QLatin1String("root 0444")) {
+                if (::geteuid() != 0)
+                    QSKIP("only root can show that root is refused too");
+                QCOMPARE(::chown(native.constData(), 0, 0), 0);
+            }
+            QCOMPARE(::chmod(native.constData(), kind == QLatin1String("root 0444") ? 0444 : 0440),
+                     0);
+        }
+
         IniFile ini(path);
         QString error;
         QVERIFY(!ini.writeString("Server", "UserName", "x", &error));
-        QVERIFY2(error.contains(path), qPrintable(error));
-        QCOMPARE(readBytes(path), before);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(error, path + QStringLiteral(": ") + reason);
+        if (withFile)
+            QCOMPARE(readBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 withFile ? QStringList{"config.ini"} : QStringList());
     }
 
     void unwritableFolderRefused()

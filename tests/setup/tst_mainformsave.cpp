@@ -223,13 +223,23 @@ private slots:
         QCOMPARE(m_store->readFile(QStringLiteral("morvat/registry.ini")), before);
     }
 
+    // clang-format off
+    void readOnlyConfigReported_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("0444") << 0444 << "the file is read-only";
+        QTest::newRow("0466: others may write, its owner may not") << 0466 << "the file is read-only";
+    }
+    // clang-format on
     void readOnlyConfigReported()
     {
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
         testsupport::TempFolder folder;
         folder.writeConfig(QStringLiteral("[Server]\r\nServerName=old\r\n"));
         const QString path = folder.filePath(QStringLiteral("config.ini"));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::ReadOther));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
         const QByteArray before = folder.readFile(QStringLiteral("config.ini"));
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
@@ -238,8 +248,7 @@ private slots:
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-        QVERIFY2(boxes.seen[0].text.contains(path), qPrintable(boxes.seen[0].text));
-        QVERIFY2(boxes.seen[0].text.contains(QLatin1String("Permission denied")),
+        QVERIFY2(boxes.seen[0].text.endsWith(path + QStringLiteral(": ") + reason),
                  qPrintable(boxes.seen[0].text));
         QVERIFY(dialog->isVisible());
         QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
