@@ -2,12 +2,16 @@
 
 #include "FileReplace.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <optional>
 #include <vector>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace common {
 
@@ -238,7 +242,12 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::exists() const
 {
-    return QFileInfo::exists(m_path);
+    // Only what is surely absent is missing: a loop of links, or a folder that may not be
+    // searched, is reported by reading it, with its reason.
+    struct stat info;
+    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)

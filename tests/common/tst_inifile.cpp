@@ -322,7 +322,7 @@ private slots:
     // clang-format off
     void onlyRegularFilesOfSaneSize_data()
     {
-        testsupport::addRefusedFileRows({"fifo", "zero", "folder", "large"});
+        testsupport::addRefusedFileRows({"fifo", "zero", "folder", "large", "loop"});
     }
     // clang-format on
     void onlyRegularFilesOfSaneSize()
@@ -336,7 +336,7 @@ private slots:
         struct stat before
         {
         };
-        QCOMPARE(::stat(native.constData(), &before), 0);
+        QCOMPARE(::lstat(native.constData(), &before), 0);
 
         IniFile ini(path);
         QVERIFY(ini.exists());
@@ -350,7 +350,7 @@ private slots:
         struct stat after
         {
         };
-        QCOMPARE(::stat(native.constData(), &after), 0);
+        QCOMPARE(::lstat(native.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(
             QDir(dir.path())

@@ -58,7 +58,8 @@ private:
 };
 
 // What a config.ini reader must refuse, made at path: "fifo", "folder", "zero" (a link to
-// /dev/zero) or "large" (a 17 MiB file). Returns false when it could not be made.
+// /dev/zero), "large" (a 17 MiB file) or "loop" (a link to itself). Returns false when it
+// could not be made.
 bool makeRefusedFile(const QString &path, const QString &kind);
 // Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
 void addRefusedFileRows(const QStringList &kinds);
