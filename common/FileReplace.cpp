@@ -267,7 +267,7 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray *bytes, QSt
 
 bool replaceFile(const QString &path, qint64 maxSize,
                  const std::function<QByteArray(const QByteArray &)> &change, QByteArray *written,
-                 QString *error)
+                 QString *error, std::optional<unsigned> newFileMode)
 {
     QString target;
     if (!followLinks(path, &target, error))
@@ -304,7 +304,7 @@ bool replaceFile(const QString &path, qint64 maxSize,
         // After fchown, which may clear the set-id bits.
         ::fchmod(copy.fd(), existing.info.st_mode & 07777);
     } else {
-        ::fchmod(copy.fd(), 0666 & ~processUmask());
+        ::fchmod(copy.fd(), newFileMode ? mode_t(*newFileMode) : 0666 & ~processUmask());
     }
     if (!copy.renameTo(target)) {
         setError(error, systemReason(path, errno));

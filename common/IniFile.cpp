@@ -238,7 +238,10 @@ bool holdsLineBreak(const QString &value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path, std::optional<unsigned> newFileMode)
+    : m_path(std::move(path)), m_newFileMode(newFileMode)
+{
+}
 
 bool IniFile::exists() const
 {
@@ -355,7 +358,7 @@ bool IniFile::writeStrings(const QString &section, const Values &values, QString
     return replaceFile(
         m_path, kMaxSize,
         [&](const QByteArray &before) { return withValues(before, section, values); }, &m_content,
-        error);
+        error, m_newFileMode);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value,

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace common {
@@ -20,10 +21,12 @@ public:
     // Larger files are refused: config.ini is a few hundred bytes.
     static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
 
-    explicit IniFile(QString path);
+    // newFileMode: the mode a file that the first write creates gets; else 0666 less the umask.
+    explicit IniFile(QString path, std::optional<unsigned> newFileMode = std::nullopt);
 
     const QString &path() const { return m_path; }
-    // Whether anything is at the path; a symbolic link counts only when its target exists.
+    // Whether anything is at the path; a symbolic link counts when its target exists, and
+    // when it is part of a loop of links.
     bool exists() const;
 
     // Reads the file's content once, for readString. A missing file reads as empty; what
@@ -60,6 +63,7 @@ public:
 
 private:
     QString m_path;
+    std::optional<unsigned> m_newFileMode;
     QByteArray m_content;
 };
 
