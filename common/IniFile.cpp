@@ -61,7 +61,7 @@ std::vector<Line> splitLines(const QByteArray &bytes, qsizetype start, IniFile::
 {
     std::vector<Line> lines;
     const qsizetype unit = unitSize(encoding);
-    const qsizetype size = bytes.size() - bytes.size() % unit;
+    const qsizetype size = bytes.size();
     auto at = [&](qsizetype pos) { return unitAt(bytes, pos, encoding); };
     qsizetype pos = start;
     while (pos < size) {
@@ -126,6 +126,10 @@ Parsed parse(QByteArray bytes, std::optional<IniFile::Encoding> encoding = std::
 {
     Parsed p;
     p.encoding = encoding ? *encoding : IniFile::detectEncoding(bytes);
+    // Half a code unit at the end is no character: no reader sees it, and a save drops it
+    // rather than put what it adds out of step.
+    if (isUtf16(p.encoding) && bytes.size() % 2 != 0)
+        bytes.chop(1);
     p.contentStart = bomSize(bytes, p.encoding);
     p.bytes = std::move(bytes);
     p.lines = splitLines(p.bytes, p.contentStart, p.encoding);
@@ -255,10 +259,12 @@ bool IniFile::exists() const
 
 IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)
 {
-    // Notepad's "Unicode" saves; a byte-order mark with an odd length is no such file.
-    if (bytes.size() % 2 == 0 && bytes.startsWith(kUtf16LeBom))
+    // Notepad's "Unicode" saves. Neither mark can start a file in the other encodings: 0xFF
+    // and 0xFE 0xFF are no UTF-8, and no code page 936 character starts with 0xFF or has it as
+    // its second byte.
+    if (bytes.startsWith(kUtf16LeBom))
         return Encoding::Utf16LE;
-    if (bytes.size() % 2 == 0 && bytes.startsWith(kUtf16BeBom))
+    if (bytes.startsWith(kUtf16BeBom))
         return Encoding::Utf16BE;
     if (bytes.startsWith(kUtf8Bom))
         return Encoding::Utf8;

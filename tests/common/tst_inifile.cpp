@@ -214,6 +214,9 @@ private slots:
             << le(QStringLiteral("[Server]\r\nComID=8099\r\n\r\n[Product]\r\nName=P\r\n")) << "Server"
             << "UserName" << "sa"
             << le(QStringLiteral("[Server]\r\nComID=8099\r\nUserName=sa\r\n\r\n[Product]\r\nName=P\r\n"));
+        QTest::newRow("utf-16 le, half a code unit at the end dropped")
+            << le(QStringLiteral("[Server]\r\nUserName=sa\r\n")) + "x" << "Server" << "UserName" << "t"
+            << le(QStringLiteral("[Server]\r\nUserName=t\r\n"));
         QTest::newRow("utf-16 le byte-order mark alone")
             << QByteArray("\xFF\xFE") << "Server" << "ServerName" << "db"
             << le(QStringLiteral("[Server]\r\nServerName=db\r\n"));
