@@ -122,7 +122,7 @@ private slots:
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
     void unreadableConfigNamedBeforeAnyConnection_data()
     {
-        testsupport::addRefusedFileRows({"fifo", "folder", "large"});
+        testsupport::addRefusedFileRows({"fifo", "folder", "large", "loop"});
     }
     void unreadableConfigNamedBeforeAnyConnection()
     {

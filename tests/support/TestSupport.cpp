@@ -11,6 +11,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace testsupport {
@@ -93,6 +98,8 @@ bool makeRefusedFile(const QString &path, const QString &kind)
         return QDir().mkdir(path);
     if (kind == QLatin1String("zero"))
         return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("loop"))
+        return QFile::link(QFileInfo(path).fileName(), path);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("[Server]\nUserName=sa\n") > 0 &&
            file.resize(17 * 1024 * 1024);
@@ -103,11 +110,45 @@ void addRefusedFileRows(const QStringList &kinds)
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     for (const QString &kind : kinds) {
-        QTest::newRow(qPrintable(kind))
-            << kind
-            << (kind == QLatin1String("large") ? QStringLiteral("larger than 16 MiB")
-                                               : QStringLiteral("not a regular file"));
+        QString reason = QStringLiteral("not a regular file");
+        if (kind == QLatin1String("large"))
+            reason = QStringLiteral("larger than 16 MiB");
+        else if (kind == QLatin1String("loop"))
+            reason = QString::fromLocal8Bit(std::strerror(ELOOP));
+        QTest::newRow(qPrintable(kind)) << kind << reason;
     }
+}
+
+bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why)
+{
+    static bool ownNamespace = false;
+    auto failed = [why](const char *what) {
+        *why = QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    if (!ownNamespace) {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return failed("unshare(CLONE_NEWNS)");
+        // Nothing mounted here reaches the machine's own mounts.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return failed("mount --make-rprivate /");
+        ownNamespace = true;
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mount("tmpfs", native.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        return failed("mount -t tmpfs");
+    if (!content.isNull()) {
+        QFile file(folder + QStringLiteral("/config.ini"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            *why = file.errorString();
+            return false;
+        }
+    }
+    if (::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                nullptr) != 0)
+        return failed("mount -o remount,ro");
+    return true;
 }
 
 namespace {

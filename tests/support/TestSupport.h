@@ -58,10 +58,16 @@ private:
 };
 
 // What a config.ini reader must refuse, made at path: "fifo", "folder", "zero" (a link to
-// /dev/zero) or "large" (a 17 MiB file). Returns false when it could not be made.
+// /dev/zero), "large" (a 17 MiB file) or "loop" (a link to itself). Returns false when it
+// could not be made.
 bool makeRefusedFile(const QString &path, const QString &kind);
 // Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
 void addRefusedFileRows(const QStringList &kinds);
+
+// Mounts a small tmpfs on folder, read-only, holding config.ini with content unless it is
+// null, in a mount namespace of this process's own, so that nobody else sees it. Needs root;
+// false with the reason in why where it cannot be done.
+bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why);
 
 // A config.ini's text naming the server, the login sa with password, and the database.
 QString serverConfig(const QString &serverName, const QString &password,
