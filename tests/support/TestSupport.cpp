@@ -177,6 +177,7 @@ void StandIn::start(const Options &options)
         args << QStringLiteral("--browser-port") << QString::number(options.browserPort)
              << QStringLiteral("--instance") << options.instance;
     }
+    args += options.arguments;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(VERADANE_TDS_STANDIN), args);
@@ -204,6 +205,19 @@ QStringList StandIn::logLines() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<ServerKind> serverKinds()
+{
+    const QString tls10 = QStringLiteral("TLS1.0"), tls12 = QStringLiteral("TLS1.2");
+    auto args = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    return {
+        {"2000", args("--tds 7.1 --encrypt not-sup"), QStringLiteral("no")},
+        {"2005", args("--tds 7.2 --encrypt off --tls-max 1.0 --weak-certificate"), tls10},
+        {"2008 R2", args("--tds 7.3 --encrypt off --tls-max 1.0 --weak-certificate"), tls10},
+        {"2012 and later", args("--tds 7.4 --encrypt off"), tls12},
+        {"forced encryption", args("--tds 7.4 --encrypt req"), tls12},
+    };
 }
 
 MessageBoxWatcher::MessageBoxWatcher(QObject *parent) : QObject(parent)

@@ -97,6 +97,8 @@ public:
         // When set, it also answers SQL Server Browser requests for instance on UDP browserPort.
         int browserPort = 0;
         QString instance;
+        // Further options, such as the server kind: "--tds", "7.1", "--encrypt", "off".
+        QStringList arguments;
     };
 
     StandIn();
@@ -117,6 +119,16 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };
+
+// The SQL Server kinds a school runs, as stand-in options, and how FreeTDS's login reaches
+// each: "no" when in clear, else the TLS version.
+struct ServerKind
+{
+    const char *name;
+    QStringList arguments;
+    QString loginTls;
+};
+QList<ServerKind> serverKinds();
 
 // Watches for modal message boxes; records each one and accepts it.
 class MessageBoxWatcher : public QObject
