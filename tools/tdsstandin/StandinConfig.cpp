@@ -56,8 +56,11 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         "login", "Accepted account; repeatable. Split at the first ':'.", "USER:PASSWORD");
     const QCommandLineOption databaseOption(
         "database", "Existing database besides master; repeatable.", "NAME");
-    const QCommandLineOption modeOption("mode", "normal, hang, close-after-prelogin or garbage.",
-                                        "MODE", "normal");
+    const QCommandLineOption modeOption(
+        "mode",
+        "normal, hang, close-after-prelogin, garbage or tls-refused (a fatal TLS alert to "
+        "the client's hello, as a server with no cipher in common sends).",
+        "MODE", "normal");
     const QCommandLineOption lifetimeOption("lifetime", "Exit by itself after SECONDS.", "SECONDS",
                                             "600");
     const QCommandLineOption browserPortOption(
@@ -132,6 +135,8 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         config.mode = FaultMode::CloseAfterPrelogin;
     else if (mode == "garbage")
         config.mode = FaultMode::Garbage;
+    else if (mode == "tls-refused")
+        config.mode = FaultMode::TlsRefused;
     else {
         printError("unknown --mode: " + mode);
         return ParseResult::ExitError;
@@ -169,6 +174,10 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         return ParseResult::ExitError;
     }
     config.weakCertificate = parser.isSet(weakOption);
+    if (config.mode == FaultMode::TlsRefused && config.encryption == Encryption::NotSupported) {
+        printError("--mode tls-refused needs --encrypt off, on or req");
+        return ParseResult::ExitError;
+    }
 
     for (const QString &login : parser.values(loginOption)) {
         const qsizetype colon = login.indexOf(QLatin1Char(':'));

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage };
+enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage, TlsRefused };
 
 // The PRELOGIN ENCRYPTION answer: off encrypts the login only, on and req everything.
 enum class Encryption : quint8 { Off = 0, On = 1, NotSupported = 2, Required = 3 };

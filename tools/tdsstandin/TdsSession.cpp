@@ -180,6 +180,14 @@ void TdsSession::handlePrelogin(const QByteArray &message)
 
 void TdsSession::handleHandshake(const QByteArray &message)
 {
+    if (m_config.mode == FaultMode::TlsRefused) {
+        // A fatal handshake_failure alert, in the record version of the client's hello.
+        const QByteArray alert("\x15\x03\x01\x00\x02\x02\x28", 7);
+        write(TdsWriter::packetize(Tds::PreLogin, alert, m_packetSize, m_spid));
+        m_log.write(QStringLiteral("dropped reason=tls refused"));
+        closeConnection();
+        return;
+    }
     m_tls->feed(message);
     QString error;
     const TlsChannel::Step step = m_tls->handshake(&error);
@@ -191,6 +199,14 @@ void TdsSession::handleHandshake(const QByteArray &message)
         closeConnection();
     } else if (step == TlsChannel::Step::Done) {
         m_tlsState = m_encryptAll ? Tls::Full : Tls::LoginOnly;
+        // Records that came in the same read as the last handshake packet are TLS already.
+        if (!m_buffer.isEmpty()) {
+            m_tls->feed(m_buffer);
+            m_buffer.clear();
+            QString recordError;
+            if (!m_tls->decrypt(&m_buffer, &recordError))
+                dropClient(QStringLiteral("tls ") + recordError);
+        }
     }
 }
 
