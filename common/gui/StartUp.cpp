@@ -36,10 +36,15 @@ void applyChromiumSandboxRule()
 
 namespace {
 
+void printLine(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 // Also on standard error, so that the desktop's log says why a program did not start.
 void report(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    printLine(text);
     showMessage(text);
 }
 
@@ -49,11 +54,16 @@ bool checkDatabases(common::TDM_Form &dm)
 {
     if (!dm.configNotice().isEmpty())
         report(dm.configNotice());
-    QString error;
-    if (dm.OpenDatabases(&error))
+    QString error, detail;
+    if (dm.OpenDatabases(&error, &detail))
         return true;
+    // The box keeps its own text; the log also says why, before the box waits for the user.
     if (!error.isEmpty())
-        report(error);
+        printLine(error);
+    if (!detail.isEmpty())
+        printLine(detail);
+    if (!error.isEmpty())
+        showMessage(error);
     return false;
 }
 

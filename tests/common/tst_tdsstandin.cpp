@@ -10,8 +10,6 @@
 
 using testsupport::ServerKind;
 
-Q_DECLARE_METATYPE(ServerKind)
-
 namespace {
 const QString kPassword = QStringLiteral("pw;1");
 
@@ -80,28 +78,50 @@ private slots:
                               QStringLiteral("login user=sa database= result=") + result}));
     }
 
+    // The programs' own connection: a login on every kind, and a wrong password refused at
+    // once on every kind, 2000 included, whose refusal FreeTDS as 7.4 would wait out.
     void connectionReachesEachKind_data()
     {
         QTest::addColumn<ServerKind>("kind");
-        for (const ServerKind &kind : testsupport::serverKinds())
-            QTest::addRow("%s", kind.name) << kind;
+        QTest::addColumn<bool>("rightPassword");
+        for (const ServerKind &kind : testsupport::serverKinds()) {
+            QTest::addRow("%s, right password", kind.name) << kind << true;
+            QTest::addRow("%s, wrong password", kind.name) << kind << false;
+        }
     }
     void connectionReachesEachKind()
     {
         QFETCH(ServerKind, kind);
+        QFETCH(bool, rightPassword);
         testsupport::StandIn standIn(kindOptions(kind));
         QVERIFY(standIn.isRunning());
         const QString name = QStringLiteral("kind");
+        const QString password = rightPassword ? kPassword : QStringLiteral("wrong");
         QString error;
-        const bool opened = common::openConnection(
+        const common::ConnectionResult result = common::openConnection(
             name,
-            {standIn.serverName(), QStringLiteral("sa"), kPassword, QStringLiteral("TovrelDemo")},
+            {standIn.serverName(), QStringLiteral("sa"), password, QStringLiteral("TovrelDemo")},
             common::ConnectionOptions{}, &error);
         QSqlDatabase::removeDatabase(name);
-        QVERIFY2(opened, qPrintable(error));
-        QCOMPARE(loginLines(standIn),
-                 QStringList({QStringLiteral("login7 tls=") + kind.loginTls,
-                              QStringLiteral("login user=sa database=TovrelDemo result=ok")}));
+        QCOMPARE(result.endpoint, standIn.serverName());
+        if (rightPassword) {
+            QVERIFY2(result, qPrintable(error));
+            QCOMPARE(result.tdsVersion, kind.tdsVersion);
+            QCOMPARE(result.tlsVersion, kind.tlsVersion);
+        } else {
+            QVERIFY2(result.failure == common::ConnectionFailure::LoginRefused, qPrintable(error));
+            QVERIFY2(error.startsWith(QStringLiteral("数据库服务器 %1：登录被拒绝（18456）")
+                                          .arg(standIn.serverName())) &&
+                         error.contains(QLatin1String("Login failed for user 'sa'.")),
+                     qPrintable(error));
+            // Read at once, not waited out: FreeTDS adds this when the time-out ends a login.
+            QVERIFY2(!error.contains(QLatin1String("Timeout expired")), qPrintable(error));
+        }
+        const QString outcome = rightPassword ? QStringLiteral("ok") : QStringLiteral("18456");
+        QCOMPARE(
+            loginLines(standIn),
+            QStringList({QStringLiteral("login7 tls=") + kind.loginTls,
+                         QStringLiteral("login user=sa database=TovrelDemo result=") + outcome}));
     }
 
     void unendedMessageIsBounded_data()

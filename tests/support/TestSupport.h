@@ -121,12 +121,15 @@ private:
 };
 
 // The SQL Server kinds a school runs, as stand-in options, and how FreeTDS's login reaches
-// each: "no" when in clear, else the TLS version.
+// each: loginTls as the stand-in logs it ("no" when in clear, else "TLS1.2" and the like),
+// then the TDS version and the TLS version ("" when in clear) as the connection reports them.
 struct ServerKind
 {
     const char *name;
     QStringList arguments;
     QString loginTls;
+    QString tdsVersion;
+    QString tlsVersion;
 };
 QList<ServerKind> serverKinds();
 
@@ -157,3 +160,5 @@ int runProgram(const QString &program, const QStringList &arguments, int timeout
                QByteArray *output = nullptr);
 
 } // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::ServerKind)
