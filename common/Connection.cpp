@@ -160,8 +160,10 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
     // Our own PRELOGIN first: it tells a port that refuses or a server that never answers
     // without loading the driver, whether the password would go in clear, and which version
     // SQL Server 2000 needs, whose failed login FreeTDS 1.3.17 as 7.4 waits out to the end.
-    const ServerProbe probe =
-        probeServer(address.host, address.port.toUShort(), int(timeoutMs - clock.elapsed()));
+    result.server = options.knownServer ? *options.knownServer
+                                        : probeServer(address.host, address.port.toUShort(),
+                                                      int(timeoutMs - clock.elapsed()));
+    const ServerProbe &probe = result.server;
     switch (probe.outcome) {
     case ServerProbe::Outcome::Refused:
         result.providerText = probe.socketError;
@@ -182,6 +184,7 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
     ConnectionTarget resolved = target;
     resolved.server = result.endpoint;
     ConnectionOptions driverOptions = options;
+    driverOptions.knownServer.reset();
     const QString tdsVersion = probe.outcome == ServerProbe::Outcome::Answered
                                    ? probe.tdsVersion()
                                    : QStringLiteral("7.4");

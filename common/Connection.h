@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ServerProbe.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <optional>
 
 namespace common {
 
@@ -27,6 +31,8 @@ struct ConnectionOptions
     bool requireEncryption = false;
     // What FreeTDS asks for; lower for servers that speak no more.
     QString tdsVersion = QStringLiteral("7.4");
+    // What a login a moment ago learnt of the same server, so that it is not asked again.
+    std::optional<ServerProbe> knownServer;
     // Further fixed driver settings of ours, such as PacketSize; never user input.
     QList<QPair<QString, QString>> extra;
 };
@@ -64,6 +70,8 @@ struct ConnectionResult
     QString tlsVersion;
     // The driver's own text, when the driver was asked and failed.
     QString providerText;
+    // What the server said to our PRELOGIN.
+    ServerProbe server;
     int loginTimeoutSeconds = 0;
 
     explicit operator bool() const { return failure == ConnectionFailure::None; }

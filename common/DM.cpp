@@ -78,19 +78,23 @@ QString TDM_Form::BuildConnectionString(const QString &catalog) const
 }
 
 ConnectionResult TDM_Form::open(const QString &connectionName, const QString &catalog,
-                                QString *error)
+                                const ConnectionResult *before, QString *error)
 {
     const ConnectionTarget target{m_settings.ServerName, m_settings.UserName,
                                   m_settings.UserPassword, catalog};
     ConnectionOptions options;
     options.requireEncryption = m_settings.Encrypt;
+    // Each PRELOGIN without a login is a line in the server's error log.
+    if (before && before->server.outcome == ServerProbe::Outcome::Answered)
+        options.knownServer = before->server;
     return openConnection(connectionName, target, options, error);
 }
 
 bool TDM_Form::openMaster(QString *error, QString *detail)
 {
     QString why;
-    const ConnectionResult result = open(Master_Con, QStringLiteral("master"), &why);
+    m_master = open(Master_Con, QStringLiteral("master"), nullptr, &why);
+    const ConnectionResult &result = m_master;
     if (result)
         return true;
     // A setting refused before any connection was tried is the user's to fix, so the box
@@ -117,7 +121,7 @@ bool TDM_Form::OpenDatabases(QString *error, QString *detail)
         BuildConnectionString(m_settings.DataBase).isEmpty())
         return fail(error, QString());
     QString why;
-    m_login = open(ADOConnection1, m_settings.DataBase, &why);
+    m_login = open(ADOConnection1, m_settings.DataBase, &m_master, &why);
     if (!m_login) {
         if (detail)
             *detail = why;

@@ -42,13 +42,16 @@ public:
 private:
     void DataModuleCreate();
     bool openMaster(QString *error, QString *detail);
-    ConnectionResult open(const QString &connectionName, const QString &catalog, QString *error);
+    // before: the master login just made, whose server need not be asked again.
+    ConnectionResult open(const QString &connectionName, const QString &catalog,
+                          const ConnectionResult *before, QString *error);
 
     Reader m_reader;
     QString m_configFile;
     ServerSettings m_settings;
     QString m_configNotice;
     QString m_configError;
+    ConnectionResult m_master;
     ConnectionResult m_login;
 };
 
