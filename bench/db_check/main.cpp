@@ -15,7 +15,8 @@
 // later do by default): the TLS handshake, ours and FreeTDS's, in each login.
 // db_check_refused_2000: the refused check against SQL Server 2000, which keeps the connection
 // open after a failed login.
-// db_check_port_refused: the check against a port where nothing listens.
+// db_check_port_refused: the check against a port where nothing listens; *_before_box: the
+// part of it until the message box's first event, the rest being that first box's set-up.
 // anchor_tsql_*: a whole tsql process, from start to exit: one login (TDS 7.4) straight to
 // the application database, then end of input.
 #include "Stats.h"
@@ -53,6 +54,8 @@ public:
 
     QStringList texts;
     qint64 upNs = 0;
+    // When the first box got its first event: the check's own work ends about there.
+    qint64 firstBoxAt = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -60,6 +63,8 @@ protected:
         auto *box = qobject_cast<QMessageBox *>(watched);
         if (!box)
             return false;
+        if (firstBoxAt < 0)
+            firstBoxAt = m_clock.nsecsElapsed();
         if (event->type() == QEvent::Show) {
             m_shownAt = m_clock.nsecsElapsed();
             texts << box->text();
@@ -101,7 +106,9 @@ int runChecks(int argc, char *argv[])
                          qPrintable(closer.texts.join(QLatin1String(" | "))));
             return 3;
         }
-        out << "check " << QString::number(ns / 1e6, 'f', 3) << Qt::endl;
+        const qint64 beforeBox = closer.firstBoxAt < 0 ? ns : closer.firstBoxAt;
+        out << "check " << QString::number(ns / 1e6, 'f', 3) << ' '
+            << QString::number(beforeBox / 1e6, 'f', 3) << Qt::endl;
     }
     return 0;
 }
@@ -110,6 +117,7 @@ struct ProcessRun
 {
     double processMs = -1;
     QList<double> checkMs;
+    QList<double> beforeBoxMs;
 };
 
 ProcessRun runProcess(const QString &program, const QStringList &arguments,
@@ -139,8 +147,11 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments,
         return run;
     }
     for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("check "))
-            run.checkMs.append(line.mid(6).toDouble());
+        if (line.startsWith("check ")) {
+            const QList<QByteArray> words = line.mid(6).split(' ');
+            run.checkMs.append(words.value(0).toDouble());
+            run.beforeBoxMs.append(words.value(1).toDouble());
+        }
     }
     run.processMs = ms;
     return run;
@@ -232,7 +243,7 @@ int main(int argc, char *argv[])
     };
 
     QList<double> ok, okProcess, refused, refusedXcb, tsqlOk, tsqlRefused, tlsOk, refused2000,
-        portRefused;
+        portRefused, portRefusedBeforeBox;
     // The cases take turns, so a change in the machine's load falls on all of them.
     for (int i = 0; i < runs; ++i) {
         const ProcessRun okRun = check(okFolder, "ok", 1, checkEnvironment);
@@ -256,6 +267,7 @@ int main(int argc, char *argv[])
         tlsOk.append(tlsRun.checkMs.first());
         refused2000.append(sql2000Run.checkMs.first());
         portRefused.append(portRefusedRun.checkMs.first());
+        portRefusedBeforeBox.append(portRefusedRun.beforeBoxMs.first());
         ok.append(okRun.checkMs.first());
         okProcess.append(okRun.processMs);
         refused.append(refusedRun.checkMs.first());
@@ -311,6 +323,7 @@ int main(int argc, char *argv[])
     print("db_check_tls_ok_p50", tlsOk);
     print("db_check_refused_2000_p50", refused2000);
     print("db_check_port_refused_p50", portRefused);
+    print("db_check_port_refused_before_box_p50", portRefusedBeforeBox);
     print("anchor_tsql_ok_p50", tsqlOk);
     print("anchor_tsql_refused_p50", tsqlRefused);
     std::printf("db_check_ok_process_ratio %.2f\n",
