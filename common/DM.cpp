@@ -60,13 +60,13 @@ void TDM_Form::DataModuleCreate()
 {
     IniFile ini(m_configFile);
     if (!ini.exists()) {
-        m_configNotice = QStringLiteral("配置文件[") + m_configFile + QStringLiteral("]不存在!");
+        m_configNotice = messages::configMissing(m_configFile);
         return;
     }
     QString error;
     if (!ini.load(&error)) {
         // Say what is wrong with the file rather than let the database be blamed for it.
-        m_configError = QStringLiteral("配置文件读取失败：") + error;
+        m_configError = messages::configUnreadable(error);
         return;
     }
     m_settings = readServerSettings(ini, m_reader);

@@ -4,6 +4,16 @@
 
 namespace common::messages {
 
+QString configMissing(const QString &path)
+{
+    return QStringLiteral("配置文件[") + path + QStringLiteral("]不存在!");
+}
+
+QString configUnreadable(const QString &reason)
+{
+    return QStringLiteral("配置文件读取失败：") + reason;
+}
+
 QString masterFailed()
 {
     return QStringLiteral("不能连接系统数据库,请检查系统配置!");

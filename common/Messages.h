@@ -11,6 +11,9 @@ struct ConnectionResult;
 // What the player and the shell tell their users about the database check, in one place.
 namespace messages {
 
+QString configMissing(const QString &path);
+QString configUnreadable(const QString &reason);
+
 // The box of a failed master login, in every case: "不能连接系统数据库,请检查系统配置!".
 QString masterFailed();
 // Put before the driver's text when the application database does not open.
