@@ -162,7 +162,7 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
     // SQL Server 2000 needs, whose failed login FreeTDS 1.3.17 as 7.4 waits out to the end.
     result.server = options.knownServer ? *options.knownServer
                                         : probeServer(address.host, address.port.toUShort(),
-                                                      int(timeoutMs - clock.elapsed()));
+                                                      qMax(1, int(timeoutMs - clock.elapsed())));
     const ServerProbe &probe = result.server;
     switch (probe.outcome) {
     case ServerProbe::Outcome::Refused:

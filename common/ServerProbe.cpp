@@ -194,6 +194,8 @@ QString ServerProbe::tdsVersion() const
 ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs)
 {
     ServerProbe probe;
+    // QDeadlineTimer and waitFor*() read -1 as "forever".
+    timeoutMs = qMax(1, timeoutMs);
     const QDeadlineTimer deadline(timeoutMs);
     QTcpSocket socket;
     socket.connectToHost(host, port);
