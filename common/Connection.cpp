@@ -189,7 +189,8 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
                                    ? probe.tdsVersion()
                                    : QStringLiteral("7.4");
     driverOptions.tdsVersion = tdsVersion;
-    const int secondsLeft = qMax(1, int((timeoutMs - clock.elapsed() + 999) / 1000));
+    // Whole seconds already spent come off; the few milliseconds of our PRELOGIN do not.
+    const int secondsLeft = qMax(1, options.loginTimeoutSeconds - int(clock.elapsed() / 1000));
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
