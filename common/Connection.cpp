@@ -208,12 +208,13 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
     const QSqlError sqlError = db.lastError();
     result.providerText =
         sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText();
-    const QString native = sqlError.nativeErrorCode() + QLatin1Char(' ') + result.providerText;
-    if (native.contains(QLatin1String("4060")) ||
+    // The first message's number; the texts are SQL Server's own, should another come first.
+    const QString code = sqlError.nativeErrorCode();
+    if (code == QLatin1String("4060") ||
         result.providerText.contains(QLatin1String("Cannot open database")))
         return fail(ConnectionFailure::DatabaseMissing);
-    if (native.contains(QLatin1String("18456")) ||
-        result.providerText.contains(QLatin1String("Login failed")))
+    if (code == QLatin1String("18456") ||
+        result.providerText.contains(QLatin1String("Login failed for user")))
         return fail(ConnectionFailure::LoginRefused);
     if (!probe.tlsError.isEmpty()) {
         result.providerText += QStringLiteral(" (TLS: ") + probe.tlsError + QLatin1Char(')');
