@@ -48,6 +48,11 @@ QString unknownInstance(const QString &host, const QString &instance)
         .arg(host, instance);
 }
 
+QString instanceWithoutTcp(const QString &host, const QString &instance)
+{
+    return QStringLiteral("数据库服务器“%1”上的实例“%2”没有启用 TCP/IP").arg(host, instance);
+}
+
 QString browserNoAnswer(const QString &host, const QString &instance, int seconds)
 {
     return QStringLiteral("数据库服务器“%1”上的 SQL Server Browser（UDP 1434）在 %2 秒内"

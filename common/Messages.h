@@ -23,6 +23,7 @@ QString badPort(const QString &server);
 QString hostNotFound(const QString &host);
 QString noBrowser(const QString &host, const QString &instance);
 QString unknownInstance(const QString &host, const QString &instance);
+QString instanceWithoutTcp(const QString &host, const QString &instance);
 QString browserNoAnswer(const QString &host, const QString &instance, int seconds);
 
 // Why a connection failed, said once: the server and port, the reason in our words and the

@@ -25,8 +25,9 @@ constexpr char kClientUnicastEx = 0x03, kClientUnicastInstance = 0x04, kServerRe
 
 struct Listing
 {
-    bool valid = false; // a whole SVR_RESP
-    quint16 port = 0;   // of our instance, if listed with TCP
+    bool valid = false;  // a whole SVR_RESP
+    bool listed = false; // our instance is in it
+    quint16 port = 0;    // of our instance, if it listens on TCP
 };
 
 // SVR_RESP: 0x05, a little-endian length, then "key;value;" pairs, each record ending in ";;".
@@ -50,6 +51,7 @@ Listing readAnswer(const QByteArray &answer, const QString &instance)
             --i;
         } else if (key == "InstanceName") {
             ours = value.compare(instance, Qt::CaseInsensitive) == 0;
+            listing.listed = listing.listed || ours;
         } else if (key == "tcp" && ours) {
             bool ok = false;
             const uint port = value.toUInt(&ok);
@@ -150,7 +152,7 @@ BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, i
     const QByteArray byName = kClientUnicastInstance + instance.toLatin1() + '\0';
     const QByteArray all(1, kClientUnicastEx);
     const QDeadlineTimer deadline(timeoutMs);
-    bool listed = false;
+    bool listed = false, withoutTcp = false;
     while (!deadline.hasExpired() && !listed) {
         for (const auto &socket : sockets) {
             socket->send(byName);
@@ -176,8 +178,10 @@ BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, i
                         answer.port = listing.port;
                         return answer;
                     }
-                    // The whole list without it: the Browser does not know the instance.
+                    // The whole list without its port: the Browser does not know the
+                    // instance, or it does not listen on TCP.
                     listed = listed || listing.valid;
+                    withoutTcp = withoutTcp || listing.listed;
                 }
             }
         }
@@ -195,8 +199,10 @@ BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, i
     }
     if (listed) {
         answer.outcome = BrowserAnswer::Outcome::UnknownInstance;
-        if (error)
-            *error = messages::unknownInstance(host, instance);
+        if (error) {
+            *error = withoutTcp ? messages::instanceWithoutTcp(host, instance)
+                                : messages::unknownInstance(host, instance);
+        }
         return answer;
     }
     if (error)
