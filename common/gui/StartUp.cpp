@@ -5,8 +5,10 @@
 #include "common/DM.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <cstdio>
@@ -52,6 +54,9 @@ void report(const QString &text)
 
 bool checkDatabases(common::TDM_Form &dm)
 {
+    // The first text a window draws loads the font database, about 11 ms here; it loads
+    // meanwhile, and the box or the main window waits for it only if the check was quicker.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     if (!dm.configNotice().isEmpty())
         report(dm.configNotice());
     QString error, detail;
