@@ -106,7 +106,8 @@ grep -q "ServerName=$server" "$unpacked/etc/opt/veradane/config.ini" ||
 for name in theory shell; do
     out=$(env -u DISPLAY "$unpacked/usr/bin/veradane-$name" --check 2>&1) ||
         fail "veradane-$name --check: $out"
-    [ "$out" = "ok: master and TovrelDemo on $server" ] || fail "veradane-$name --check said: $out"
+    [ "$out" = "ok: master and TovrelDemo on $server (TDS 7.4, login not encrypted: the server offers no encryption)" ] ||
+        fail "veradane-$name --check said: $out"
 done
 write_config wrong
 for name in theory shell; do

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <cerrno>
@@ -110,10 +112,15 @@ void applyChromiumSandboxRule()
 
 namespace {
 
+void printLine(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 // Also on standard error, so that the desktop's log says why a program did not start.
 void report(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    printLine(text);
     showMessage(text);
 }
 
@@ -121,13 +128,21 @@ void report(const QString &text)
 
 bool checkDatabases(common::TDM_Form &dm)
 {
+    // The first text a window draws loads the font database, about 11 ms here; it loads
+    // meanwhile, and the box or the main window waits for it only if the check was quicker.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     if (!dm.configNotice().isEmpty())
         report(dm.configNotice());
-    QString error;
-    if (dm.OpenDatabases(&error))
+    QString error, detail;
+    if (dm.OpenDatabases(&error, &detail))
         return true;
+    // The box keeps its own text; the log also says why, before the box waits for the user.
     if (!error.isEmpty())
-        report(error);
+        printLine(error);
+    if (!detail.isEmpty())
+        printLine(detail);
+    if (!error.isEmpty())
+        showMessage(error);
     return false;
 }
 

@@ -218,6 +218,7 @@ void StandIn::start(const Options &options)
         args << QStringLiteral("--browser-port") << QString::number(options.browserPort)
              << QStringLiteral("--instance") << options.instance;
     }
+    args += options.arguments;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(VERADANE_TDS_STANDIN), args);
@@ -245,6 +246,22 @@ QStringList StandIn::logLines() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<ServerKind> serverKinds()
+{
+    const QString tls10 = QStringLiteral("TLS1.0"), tls12 = QStringLiteral("TLS1.2");
+    const QString ourTls10 = QStringLiteral("TLS 1.0"), ourTls12 = QStringLiteral("TLS 1.2");
+    auto args = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    return {
+        {"2000", args("--tds 7.1 --encrypt not-sup"), QStringLiteral("no"), "7.1", ""},
+        {"2005", args("--tds 7.2 --encrypt off --tls-max 1.0 --weak-certificate"), tls10, "7.2",
+         ourTls10},
+        {"2008 R2", args("--tds 7.3 --encrypt off --tls-max 1.0 --weak-certificate"), tls10, "7.3",
+         ourTls10},
+        {"2012 and later", args("--tds 7.4 --encrypt off"), tls12, "7.4", ourTls12},
+        {"forced encryption", args("--tds 7.4 --encrypt req"), tls12, "7.4", ourTls12},
+    };
 }
 
 MessageBoxWatcher::MessageBoxWatcher(QObject *parent) : QObject(parent)

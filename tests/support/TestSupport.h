@@ -103,6 +103,8 @@ public:
         // When set, it also answers SQL Server Browser requests for instance on UDP browserPort.
         int browserPort = 0;
         QString instance;
+        // Further options, such as the server kind: "--tds", "7.1", "--encrypt", "off".
+        QStringList arguments;
     };
 
     StandIn();
@@ -123,6 +125,19 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };
+
+// The SQL Server kinds a school runs, as stand-in options, and how FreeTDS's login reaches
+// each: loginTls as the stand-in logs it ("no" when in clear, else "TLS1.2" and the like),
+// then the TDS version and the TLS version ("" when in clear) as the connection reports them.
+struct ServerKind
+{
+    const char *name;
+    QStringList arguments;
+    QString loginTls;
+    QString tdsVersion;
+    QString tlsVersion;
+};
+QList<ServerKind> serverKinds();
 
 // Watches for modal message boxes; records each one and accepts it.
 class MessageBoxWatcher : public QObject
@@ -151,3 +166,5 @@ int runProgram(const QString &program, const QStringList &arguments, int timeout
                QByteArray *output = nullptr);
 
 } // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::ServerKind)
