@@ -1,5 +1,6 @@
 #include "ShellPage.h"
 
+#include "SiteZoom.h"
 #include "StartAddress.h"
 
 #include <QWebEngineDownloadRequest>
@@ -33,6 +34,8 @@ void registerUrlSchemes()
 
 ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
+    if (SiteZoom *zoom = SiteZoom::of(profile))
+        zoom->watch(this);
     if (!profile->urlSchemeHandler(kUnbuildableScheme))
         profile->installUrlSchemeHandler(kUnbuildableScheme,
                                          new UnbuildableAddressHandler(profile));
