@@ -1,6 +1,6 @@
 #include "ShellPage.h"
 
-#include "SiteZoom.h"
+#include "SiteGuard.h"
 #include "StartAddress.h"
 
 #include <QWebEngineDownloadRequest>
@@ -34,8 +34,7 @@ void registerUrlSchemes()
 
 ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
-    if (SiteZoom *zoom = SiteZoom::of(profile))
-        zoom->watch(this);
+    watchSite(this);
     if (!profile->urlSchemeHandler(kUnbuildableScheme))
         profile->installUrlSchemeHandler(kUnbuildableScheme,
                                          new UnbuildableAddressHandler(profile));

@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "ShellProfile.h"
+#include "TrustedServer.h"
 
 #include "common/DM.h"
 #include "common/gui/StartUp.h"
@@ -34,6 +35,10 @@ int runShell(QApplication &app, const QString &folder)
         ShellProfile profile(ShellProfile::userFolder());
         if (!profile.notice().isEmpty())
             printError(profile.notice());
+        QString error;
+        if (!TrustedServer::install(profile.profile(), dm.configFile(), dm.settings().InsuranceIP,
+                                    &error))
+            printError(error);
         QPointer<TMain_Form> form = new TMain_Form(dm.settings(), profile.profile());
         // The window is freed when it closes; being the only window, that ends the program.
         form->setAttribute(Qt::WA_DeleteOnClose);
