@@ -44,7 +44,8 @@ int runShell(QApplication &app, const QString &folder)
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->showMaximized();
         const int status = app.exec();
-        // Its page goes before the profile it uses.
+        // Pages go before the profile they use: windows closed last still wait to be freed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete form;
         return status;
     });
