@@ -256,7 +256,8 @@ private slots:
     void certificates_data();
     void certificates();
     void certificateAcceptedForThisRunOnly();
-    void unusableTrustFile();
+    void trustFile_data();
+    void trustFile();
     void profileRemembersAcrossRestart();
     void profileFallsBackToMemory_data();
     void profileFallsBackToMemory();
@@ -457,22 +458,61 @@ void TestShellSites::certificateAcceptedForThisRunOnly()
     QCOMPARE(driver.seen.size(), 1);
 }
 
-void TestShellSites::unusableTrustFile()
+void TestShellSites::trustFile_data()
 {
+    QTest::addColumn<bool>("throughLink"); // config.ini is a link to the file in another folder
+    QTest::addColumn<QString>("content");  // the trust file's: a certificate, junk or none
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("beside config.ini") << false << "lab-ca.pem" << true << true;
+    QTest::newRow("beside the link's target") << true << "lab-ca.pem" << true << true;
+    QTest::newRow("none") << false << QString() << true << false;
+    QTest::newRow("no certificate in it") << false << "junk" << false << false;
+}
+
+void TestShellSites::trustFile()
+{
+    QFETCH(bool, throughLink);
+    QFETCH(QString, content);
+    QFETCH(bool, read);
+    QFETCH(bool, trusted);
+
     testsupport::TempFolder installation;
+    testsupport::TempFolder etc;
+    installation.writeConfig(QStringLiteral("[Server]\r\n"));
+    QString config = installation.filePath(QStringLiteral("config.ini"));
+    const testsupport::TempFolder &holder = throughLink ? etc : installation;
+    if (throughLink) {
+        QVERIFY(QFile::rename(config, etc.filePath(QStringLiteral("config.ini"))));
+        QVERIFY(QFile::link(etc.filePath(QStringLiteral("config.ini")), config));
+    }
     const QString file =
-        installation.filePath(QString::fromLatin1(shell::TrustedServer::kTrustedServerFile));
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write("-----BEGIN CERTIFICATE-----\nnot one\n-----END CERTIFICATE-----\n");
-    out.close();
+        holder.filePath(QString::fromLatin1(shell::TrustedServer::kTrustedServerFile));
+    if (content == QLatin1String("junk")) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("-----BEGIN CERTIFICATE-----\nnot one\n-----END CERTIFICATE-----\n");
+    } else if (!content.isEmpty()) {
+        QVERIFY(QFile::copy(cert(content), file));
+    }
+
     ShellProfile profile{QString()};
     QString error;
-    QVERIFY(!shell::TrustedServer::install(profile.profile(),
-                                           installation.filePath(QStringLiteral("config.ini")),
-                                           QStringLiteral("127.0.0.1"), &error));
-    QCOMPARE(error, shell::texts::trustedFileEmpty(QDir::toNativeSeparators(file)));
-    QVERIFY(!shell::TrustedServer::of(profile.profile()));
+    QCOMPARE(shell::TrustedServer::install(profile.profile(), config, QStringLiteral("127.0.0.1"),
+                                           &error),
+             read);
+    QCOMPARE(error,
+             read ? QString() : shell::texts::trustedFileEmpty(QDir::toNativeSeparators(file)));
+    const shell::TrustedServer *server = shell::TrustedServer::of(profile.profile());
+    QCOMPARE(server != nullptr, trusted);
+    if (server) {
+        const QList<QSslCertificate> chain =
+            QSslCertificate::fromPath(cert(QStringLiteral("server.pem")));
+        QCOMPARE(chain.size(), 1);
+        QVERIFY(server->trusts(QUrl(QStringLiteral("https://127.0.0.1:8443/")), chain));
+        QVERIFY(!server->trusts(QUrl(QStringLiteral("https://localhost:8443/")), chain));
+        QVERIFY(!server->trusts(QUrl(QStringLiteral("http://127.0.0.1:8443/")), chain));
+    }
 }
 
 void TestShellSites::profileRemembersAcrossRestart()
