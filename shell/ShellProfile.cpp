@@ -20,7 +20,8 @@ const QByteArray kAcceptLanguage = "zh-CN,zh";
 const QString kStorageName = QStringLiteral("VX590");
 
 // A second shell on the same folder would share Chromium's databases with this one, which
-// neither expects. The lock holds for the whole run, however long: never stale by age.
+// neither expects. The lock holds for the whole run, however long: never stale by age; the
+// lock of a shell that was killed is taken over, its process being gone.
 std::unique_ptr<QLockFile> lockFolder(const QString &folder, QString *error)
 {
     if (!QDir().mkpath(folder)) {
