@@ -646,6 +646,10 @@ void TestShellSites::chineseRequestsAndTexts()
 namespace {
 void prepareEngine()
 {
+    // Qt WebEngine keeps a profile's preferences under the user's data folder wherever the
+    // profile's storage is: this test's go to a folder of its own.
+    static QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     browsertest::prepareEngine();
     shell::prepareChromium();
 }
