@@ -12,14 +12,16 @@
 
 namespace shell {
 
-TMain_Form::TMain_Form(const common::ServerSettings &settings, QWidget *parent)
+TMain_Form::TMain_Form(const common::ServerSettings &settings, QWebEngineProfile *profile,
+                       QWidget *parent)
     : QWidget(parent), WebBrowser1(new QWebEngineView(this)),
       ApplicationEvents1(new BrowserMessageFilter(WebBrowser1, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);
-    WebBrowser1->setPage(new ShellPage(QWebEngineProfile::defaultProfile(), WebBrowser1));
+    WebBrowser1->setPage(
+        new ShellPage(profile ? profile : QWebEngineProfile::defaultProfile(), WebBrowser1));
     resize(1024, 768);
     qApp->installEventFilter(ApplicationEvents1);
     FormCreate(settings);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace shell {
@@ -15,7 +16,9 @@ class TMain_Form : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TMain_Form(const common::ServerSettings &settings, QWidget *parent = nullptr);
+    // profile null: Qt's default profile, in memory.
+    explicit TMain_Form(const common::ServerSettings &settings,
+                        QWebEngineProfile *profile = nullptr, QWidget *parent = nullptr);
     ~TMain_Form() override;
 
     QWebEngineView *browser() const { return WebBrowser1; }

@@ -1,5 +1,6 @@
 #include "ShellPage.h"
 
+#include "SiteGuard.h"
 #include "StartAddress.h"
 
 #include <QWebEngineDownloadRequest>
@@ -33,6 +34,7 @@ void registerUrlSchemes()
 
 ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
+    watchSite(this);
     if (!profile->urlSchemeHandler(kUnbuildableScheme))
         profile->installUrlSchemeHandler(kUnbuildableScheme,
                                          new UnbuildableAddressHandler(profile));
