@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -32,7 +33,8 @@ constexpr std::array<qreal, 15> kZoomLevels{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.
 ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *owner)
     : QWidget(nullptr), m_kind(kind), m_owner(owner), WebBrowser1(new QWebEngineView(this)),
       ApplicationEvents1(new BrowserMessageFilter(WebBrowser1, this)),
-      m_findBar(new FindBar(WebBrowser1, this)), m_downloads(new DownloadManagerWidget(this))
+      m_findBar(new FindBar(WebBrowser1, this)), m_downloads(new DownloadManagerWidget(this)),
+      m_leaveFullScreen(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
@@ -52,6 +54,11 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     connect(WebBrowser1, &QWebEngineView::printRequested, this, &ShellWindow::printPage);
     connect(WebBrowser1, &QWebEngineView::printFinished, this, &ShellWindow::onPrintFinished);
     connect(page, &QWebEnginePage::fullScreenRequested, this, &ShellWindow::onFullScreenRequested);
+    // As in browsers, Esc leaves a page's full screen before the page sees it: a page cannot
+    // keep the student there.
+    m_leaveFullScreen->setEnabled(false);
+    connect(m_leaveFullScreen, &QShortcut::activated, this,
+            [this] { WebBrowser1->triggerPageAction(QWebEnginePage::ExitFullScreen); });
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
         if (m_kind == Kind::PopUp)
             close();
@@ -128,12 +135,9 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
             toggleFullScreen();
             return true;
         case Qt::Key_Escape:
-            if (m_pageFullScreen)
-                WebBrowser1->triggerPageAction(QWebEnginePage::ExitFullScreen);
-            else if (m_loading)
-                WebBrowser1->stop();
-            else
+            if (!m_loading)
                 return false;
+            WebBrowser1->stop();
             return true;
         default:
             break;
@@ -212,6 +216,7 @@ void ShellWindow::onFullScreenRequested(QWebEngineFullScreenRequest request)
     }
     request.accept();
     m_pageFullScreen = request.toggleOn();
+    m_leaveFullScreen->setEnabled(m_pageFullScreen);
     m_findBar->setVisible(false);
     m_downloads->setVisible(!m_pageFullScreen && m_downloads->count() > 0);
     if (m_pageFullScreen) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class QShortcut;
 class QWebEngineFullScreenRequest;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -66,6 +67,7 @@ private:
     BrowserMessageFilter *const ApplicationEvents1;
     FindBar *const m_findBar;
     DownloadManagerWidget *const m_downloads;
+    QShortcut *const m_leaveFullScreen;
     QList<QPointer<ShellWindow>> m_popUps;
     std::unique_ptr<QPrinter> m_printer;
     bool m_loading = false;
