@@ -24,6 +24,10 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        // When not negative, only this much of the body is sent; the connection then stays
+        // open, or is closed with cutOff, and the client never gets the rest.
+        qsizetype sentBytes = -1;
+        bool cutOff = false;
     };
     struct Request
     {
