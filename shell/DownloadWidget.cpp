@@ -4,7 +4,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,15 +16,6 @@
 namespace shell {
 
 namespace {
-// A name beside target that no file has yet.
-QString partialPathFor(const QString &target)
-{
-    QString path = target + QStringLiteral(".part");
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = QStringLiteral("%1.%2.part").arg(target).arg(n);
-    return path;
-}
-
 QString sizeText(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes);
@@ -34,9 +24,9 @@ QString sizeText(qint64 bytes)
 
 DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, const QString &filePath,
                                QWidget *parent)
-    : QWidget(parent), m_download(download), m_filePath(filePath),
-      m_partialPath(partialPathFor(filePath)), m_name(new QLabel(this)), m_status(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_cancel(new QPushButton(texts::downloadCancel(), this)),
+    : QWidget(parent), m_download(download), m_filePath(filePath), m_name(new QLabel(this)),
+      m_status(new QLabel(this)), m_progress(new QProgressBar(this)),
+      m_cancel(new QPushButton(texts::downloadCancel(), this)),
       m_openFile(new QPushButton(texts::downloadOpenFile(), this)),
       m_openFolder(new QPushButton(texts::downloadOpenFolder(), this))
 {
@@ -61,9 +51,11 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, const QStrin
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_filePath).absolutePath()));
     });
 
-    const QFileInfo partial(m_partialPath);
-    download->setDownloadDirectory(partial.absolutePath());
-    download->setDownloadFileName(partial.fileName());
+    // The browser writes beside the file and gives it the name when complete, replacing a
+    // file the student agreed to replace in the save dialog.
+    const QFileInfo target(filePath);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this,
             &DownloadWidget::updateProgress);
     connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this,
@@ -100,29 +92,21 @@ void DownloadWidget::onStateChanged()
     if (!m_download || m_outcome != Outcome::Running)
         return;
     switch (m_download->state()) {
-    case QWebEngineDownloadRequest::DownloadCompleted: {
-        // The student chose this file in the save dialog, and confirmed replacing it there.
-        if (QFileInfo::exists(m_filePath))
-            QFile::remove(m_filePath);
-        if (!QFile::rename(m_partialPath, m_filePath)) {
-            finish(Outcome::Failed, texts::downloadNotSaved(QDir::toNativeSeparators(m_filePath)));
-            return;
-        }
+    case QWebEngineDownloadRequest::DownloadCompleted:
         m_progress->setRange(0, 100);
         m_progress->setValue(100);
         finish(Outcome::Done, texts::downloadDone(sizeText(QFileInfo(m_filePath).size())));
         m_openFile->show();
         m_openFolder->show();
         return;
-    }
     case QWebEngineDownloadRequest::DownloadCancelled:
-        QFile::remove(m_partialPath);
         finish(Outcome::Cancelled, texts::downloadCancelled());
         return;
     case QWebEngineDownloadRequest::DownloadInterrupted:
-        // Chromium keeps what it received for a resumption the shell does not offer.
-        QFile::remove(m_partialPath);
         finish(Outcome::Failed, texts::downloadFailed(m_download->interruptReasonString()));
+        // The browser keeps what it received for a resumption the shell does not offer;
+        // cancelling drops it.
+        m_download->cancel();
         return;
     default:
         return;

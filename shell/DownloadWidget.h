@@ -10,21 +10,20 @@ class QWebEngineDownloadRequest;
 
 namespace shell {
 
-// One download on its way to the file the student chose. It is written under a name of its
-// own beside that file and takes the file's name only when complete, so a cancelled or failed
-// download leaves nothing under it.
+// One download on its way to the file the student chose. The browser writes it under a name
+// of its own beside that file and gives it the file's name only when complete; a cancelled or
+// failed download leaves nothing behind.
 class DownloadWidget : public QWidget
 {
     Q_OBJECT
 public:
     enum class Outcome { Running, Done, Cancelled, Failed };
+    Q_ENUM(Outcome)
 
     DownloadWidget(QWebEngineDownloadRequest *download, const QString &filePath,
                    QWidget *parent = nullptr);
 
     QString filePath() const { return m_filePath; }
-    // Where the bytes go until the download is complete.
-    QString partialPath() const { return m_partialPath; }
     Outcome outcome() const { return m_outcome; }
     QString status() const;
 
@@ -42,7 +41,6 @@ private:
 
     QPointer<QWebEngineDownloadRequest> m_download;
     const QString m_filePath;
-    QString m_partialPath;
     Outcome m_outcome = Outcome::Running;
     QLabel *const m_name;
     QLabel *const m_status;

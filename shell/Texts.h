@@ -83,11 +83,6 @@ inline QString downloadFailed(const QString &reason)
 {
     return QStringLiteral("下载失败：%1").arg(reason);
 }
-inline QString downloadNotSaved(const QString &path)
-{
-    return QStringLiteral("下载失败：无法保存为 %1").arg(path);
-}
-
 // --- End of windows, downloads, printing, keys and page dialogs ---
 
 } // namespace shell::texts
