@@ -147,9 +147,8 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
     if (request.method != "HEAD")
         out += partial ? response.body.left(response.sentBytes) : response.body;
     socket->write(out);
-    if (partial && !response.cutOff)
+    if (partial)
         return; // held open until the client goes or the server closes
-    // Content-Length still gives the whole body: a short one reads as broken off.
     socket->disconnectFromHost();
 }
 

@@ -25,9 +25,8 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         // When not negative, only this much of the body is sent; the connection then stays
-        // open, or is closed with cutOff, and the client never gets the rest.
+        // open and the client never gets the rest.
         qsizetype sentBytes = -1;
-        bool cutOff = false;
     };
     struct Request
     {
