@@ -34,7 +34,7 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     : QWidget(nullptr), m_kind(kind), m_owner(owner), WebBrowser1(new QWebEngineView(this)),
       ApplicationEvents1(new BrowserMessageFilter(WebBrowser1, this)),
       m_findBar(new FindBar(WebBrowser1, this)), m_downloads(new DownloadManagerWidget(this)),
-      m_leaveFullScreen(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
@@ -49,16 +49,27 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     WebBrowser1->setPage(page);
     resize(1024, 768);
 
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] { m_loading = false; });
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
+        m_loading = true;
+        updateEscape();
+    });
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] {
+        m_loading = false;
+        updateEscape();
+    });
     connect(WebBrowser1, &QWebEngineView::printRequested, this, &ShellWindow::printPage);
     connect(WebBrowser1, &QWebEngineView::printFinished, this, &ShellWindow::onPrintFinished);
     connect(page, &QWebEnginePage::fullScreenRequested, this, &ShellWindow::onFullScreenRequested);
-    // As in browsers, Esc leaves a page's full screen before the page sees it: a page cannot
-    // keep the student there.
-    m_leaveFullScreen->setEnabled(false);
-    connect(m_leaveFullScreen, &QShortcut::activated, this,
-            [this] { WebBrowser1->triggerPageAction(QWebEnginePage::ExitFullScreen); });
+    // As in browsers, Esc leaves a page's full screen and stops a loading page before the
+    // page sees it: a page cannot keep the student there, and a page on its way has no one
+    // to hand the key back.
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, this, [this] {
+        if (m_pageFullScreen)
+            WebBrowser1->triggerPageAction(QWebEnginePage::ExitFullScreen);
+        else
+            WebBrowser1->stop();
+    });
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
         if (m_kind == Kind::PopUp)
             close();
@@ -134,11 +145,6 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
         case Qt::Key_F11:
             toggleFullScreen();
             return true;
-        case Qt::Key_Escape:
-            if (!m_loading)
-                return false;
-            WebBrowser1->stop();
-            return true;
         default:
             break;
         }
@@ -194,6 +200,11 @@ void ShellWindow::zoomBy(int steps)
     WebBrowser1->setZoomFactor(next);
 }
 
+void ShellWindow::updateEscape()
+{
+    m_escape->setEnabled(m_pageFullScreen || m_loading);
+}
+
 void ShellWindow::toggleFullScreen()
 {
     if (m_pageFullScreen) {
@@ -216,7 +227,7 @@ void ShellWindow::onFullScreenRequested(QWebEngineFullScreenRequest request)
     }
     request.accept();
     m_pageFullScreen = request.toggleOn();
-    m_leaveFullScreen->setEnabled(m_pageFullScreen);
+    updateEscape();
     m_findBar->setVisible(false);
     m_downloads->setVisible(!m_pageFullScreen && m_downloads->count() > 0);
     if (m_pageFullScreen) {

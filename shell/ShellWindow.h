@@ -57,6 +57,7 @@ private:
     bool handleKey(const QKeyEvent &event);
     QWebEnginePage *openWindow(QWebEnginePage::WebWindowType type);
     void zoomBy(int steps);
+    void updateEscape();
     void toggleFullScreen();
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void onPrintFinished(bool success);
@@ -67,7 +68,7 @@ private:
     BrowserMessageFilter *const ApplicationEvents1;
     FindBar *const m_findBar;
     DownloadManagerWidget *const m_downloads;
-    QShortcut *const m_leaveFullScreen;
+    QShortcut *const m_escape;
     QList<QPointer<ShellWindow>> m_popUps;
     std::unique_ptr<QPrinter> m_printer;
     bool m_loading = false;
