@@ -19,6 +19,7 @@ compositor=
 trap '[ -n "$compositor" ] && kill "$compositor" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 
 # No panel, no screen lock, no blanking: the outputs show only the background and the clients.
+# No animations: a closing window's view stays on top while it fades, over the one under it.
 cat >"$tmp/weston.ini" <<'INI'
 [core]
 idle-time=0
@@ -26,6 +27,10 @@ idle-time=0
 panel-position=none
 locking=false
 background-color=0xff204060
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
 INI
 export XDG_RUNTIME_DIR="$tmp"
 socket=wayland-test

@@ -280,8 +280,12 @@ private slots:
                      press(lesson, lessonscreen::Button::Minimise);
                      const bool asked = QTest::qWaitFor(
                          [&] {
+                             // A window manager iconifies the window some time after
+                             // the program asks; a user can bring it back only then.
                              return m_form->minimizedLesson() == lesson &&
-                                    (!restorable || (m_form->windowState() & Qt::WindowMinimized));
+                                    (!restorable ||
+                                     ((m_form->windowState() & Qt::WindowMinimized) &&
+                                      !m_form->windowHandle()->isExposed()));
                          },
                          10000);
                      if (!asked) {
