@@ -62,6 +62,11 @@ if [ "$outputs" -gt 1 ]; then
         esac
     done
 fi
+# weston's seat follows the X pointer from its first motion inside weston's window; a pointer
+# that has not moved since the window mapped under it leaves weston's own at the origin.
+for window in $(xdotool search --classname '^weston'); do
+    xdotool mousemove --window "$window" --sync 1 1 mousemove --window "$window" --sync 2 2
+done
 export WAYLAND_DISPLAY="$socket"
 export VERADANE_WESTON_LOG="$tmp/weston.log"
 "$@"
