@@ -1,4 +1,5 @@
 #include "LessonFile.h"
+#include "MessageBoxRecorder.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/AC_1.h"
@@ -378,7 +379,7 @@ private slots:
                     connect(fls, &player::FlashPlayer::movieFailed, watching.get(),
                             [&reported](const QString &said) { reported << said; });
                 });
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
         watching.reset();
         QCOMPARE(reported.size(), 1);

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
 #include "common/IniFile.h"
@@ -107,7 +108,7 @@ private slots:
         setuptest::control<QLineEdit>(dialog.get(), "Insurance_Edt")->setText(insurance);
         setuptest::control<QWidget>(dialog.get(), "BtnCancel")->setFocus();
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
@@ -170,7 +171,7 @@ private slots:
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(boxes.seen.isEmpty());
         QVERIFY(!dialog->isVisible());
@@ -228,7 +229,7 @@ private slots:
         }
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(boxes.seen.isEmpty());
         QVERIFY(!dialog->isVisible());
@@ -259,7 +260,7 @@ private slots:
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
@@ -310,7 +311,7 @@ private slots:
         QCOMPARE(target->text(), value); // the edit takes it whole, so it is refused, not cut
         setuptest::control<QWidget>(dialog.get(), "BtnCancel")->setFocus();
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), qPrintable(button))->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text, message);
@@ -334,7 +335,7 @@ private slots:
         auto *password = setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword");
         QCOMPARE(password->text().size(), 40000);
         {
-            testsupport::MessageBoxWatcher boxes;
+            testsupport::MessageBoxRecorder boxes;
             setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
             QCOMPARE(boxes.seen.size(), 1);
             QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
@@ -396,7 +397,7 @@ private slots:
         testsupport::TempFolder folder;
         const QString path = folder.filePath(QStringLiteral("config.ini"));
         QVERIFY(testsupport::makeRefusedFile(path, QStringLiteral("fifo")));
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         auto dialog = setuptest::showDialog(folder);
         QTRY_COMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
