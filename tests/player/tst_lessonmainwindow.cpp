@@ -1,4 +1,5 @@
 #include "LessonFile.h"
+#include "LessonScreen.h"
 #include "MessageBoxRecorder.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
@@ -7,7 +8,6 @@
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
 #include "player/Main.h"
-#include "tst_lessonscreen.h"
 
 #include <QApplication>
 #include <QFile>
