@@ -114,10 +114,8 @@ private slots:
         QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
         QCOMPARE(boxes.seen[0].text, message);
         QCOMPARE(boxes.seen[0].buttons.size(), 1);
-        QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->focusWidget()->objectName(), focus);
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
-        QVERIFY(!QFile::exists(storePath()));
+        verifyNothingSaved(dialog.get(), folder, before);
     }
 
     // clang-format off
@@ -266,9 +264,7 @@ private slots:
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         QVERIFY2(boxes.seen[0].text.endsWith(path + QStringLiteral(": ") + reason),
                  qPrintable(boxes.seen[0].text));
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
-        QVERIFY(!QFile::exists(storePath()));
+        verifyNothingSaved(dialog.get(), folder, before);
     }
 
     // A value is one line of config.ini and is never saved cut: such entries are refused,
@@ -316,10 +312,8 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text, message);
         QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
-        QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->focusWidget()->objectName(), edit);
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
-        QVERIFY(!QFile::exists(storePath()));
+        verifyNothingSaved(dialog.get(), folder, before);
     }
 
     // A value longer than an edit usually takes is shown whole; the longest accepted is saved
@@ -417,6 +411,15 @@ private slots:
 
 private:
     QString storePath() const { return m_store->filePath(QStringLiteral("morvat/registry.ini")); }
+
+    // A refused save leaves the dialog up, config.ini as it was before, and no store.
+    void verifyNothingSaved(const QWidget *dialog, const testsupport::TempFolder &folder,
+                            const QByteArray &before) const
+    {
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+        QVERIFY(!QFile::exists(storePath()));
+    }
 
     // Entries with blanks and control characters around them, which saving removes.
     static void enterEntries(QWidget *dialog)
