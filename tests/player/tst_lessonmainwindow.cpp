@@ -1,4 +1,6 @@
 #include "LessonFile.h"
+#include "LessonScreen.h"
+#include "MessageBoxRecorder.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/AC_1.h"
@@ -6,7 +8,6 @@
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
 #include "player/Main.h"
-#include "tst_lessonscreen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -382,7 +383,7 @@ private slots:
                     connect(fls, &player::FlashPlayer::movieFailed, watching.get(),
                             [&reported](const QString &said) { reported << said; });
                 });
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
         watching.reset();
         QCOMPARE(reported.size(), 1);
