@@ -6,7 +6,7 @@
 #include "FlashBridge.h"
 #include "FlashPage.h"
 
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "LessonPlayers.h"
 #include "Texts.h"
 
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 #include "common/HttpAddress.h"
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

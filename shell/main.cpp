@@ -3,9 +3,9 @@
 #include "shell/ShellStartUp.h"
 
 #include "common/CommandLine.h"
-#include "common/SceneGraph.h"
 #include "common/ServerSettings.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
+#include "webengine/SceneGraph.h"
 
 #include <QApplication>
 
@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     gui::applyChromiumSandboxRule();
     shell::prepareChromium();
     shell::registerUrlSchemes();
-    common::chooseSceneGraphBackend();
+    webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     return shell::runShell(app, common::applicationFolder());
 }

@@ -1,4 +1,4 @@
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 
 #include "HttpServer.h"
 
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 #include "shell/Main.h"
 #include "shell/ShellPage.h"
 
