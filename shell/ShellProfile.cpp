@@ -3,6 +3,8 @@
 #include "SiteZoom.h"
 #include "Texts.h"
 
+#include "webengine/ChromiumFlags.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -41,9 +43,7 @@ std::unique_ptr<QLockFile> lockFolder(const QString &folder, QString *error)
 
 void prepareChromium()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--lang="))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --lang=" + kChromiumLocale).trimmed());
+    webengine::addChromiumFlag(QByteArray("--lang=") + kChromiumLocale);
 }
 
 void installWebEngineTranslation(QApplication &app)

@@ -4,7 +4,7 @@
 
 #include "common/CommandLine.h"
 #include "common/ServerSettings.h"
-#include "gui/StartUp.h"
+#include "webengine/Sandbox.h"
 #include "webengine/SceneGraph.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
             QStringLiteral("The Veradane course's web application in its window."),
             common::Reader::Shell))
         return *status;
-    gui::applyChromiumSandboxRule();
+    webengine::applyChromiumSandboxRule();
     shell::prepareChromium();
     shell::registerUrlSchemes();
     webengine::chooseSceneGraphBackend();

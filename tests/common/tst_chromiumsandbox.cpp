@@ -1,4 +1,5 @@
-#include "gui/StartUp.h"
+#include "webengine/ChromiumFlags.h"
+#include "webengine/Sandbox.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using gui::SandboxRule;
-using gui::UserNamespaces;
+using webengine::SandboxRule;
+using webengine::UserNamespaces;
 
 namespace {
 const QString kWithout = QStringLiteral(
@@ -28,6 +29,27 @@ class TestChromiumSandbox : public QObject
     Q_OBJECT
 
 private slots:
+    // Every flag the programs add goes through one rule: a flag of that name the user set wins.
+    void addedFlag_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<QByteArray>("expected");
+        // clang-format off
+        QTest::newRow("none set") << QByteArray() << QByteArray("--lang=zh-CN") << QByteArray("--lang=zh-CN");
+        QTest::newRow("after the user's") << QByteArray("--disable-gpu") << QByteArray("--process-per-site") << QByteArray("--disable-gpu --process-per-site");
+        QTest::newRow("the user's value wins") << QByteArray("--lang=en-US --disable-gpu") << QByteArray("--lang=zh-CN") << QByteArray("--lang=en-US --disable-gpu");
+        QTest::newRow("already there") << QByteArray("--process-per-site") << QByteArray("--process-per-site") << QByteArray("--process-per-site");
+        // clang-format on
+    }
+    void addedFlag()
+    {
+        QFETCH(QByteArray, flags);
+        QFETCH(QByteArray, flag);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(webengine::withChromiumFlag(flags, flag), expected);
+    }
+
     void rule_data()
     {
         QTest::addColumn<bool>("root");
@@ -64,7 +86,7 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(bool, probed);
         int probes = 0;
-        const SandboxRule rule = gui::chromiumSandboxRule(root, flags, disabled, [&] {
+        const SandboxRule rule = webengine::chromiumSandboxRule(root, flags, disabled, [&] {
             ++probes;
             return UserNamespaces{available, reason};
         });
@@ -125,7 +147,7 @@ private slots:
                                 ::setuid(kNobody) != 0)) {
                 ::_exit(2);
             }
-            const UserNamespaces found = gui::probeUserNamespaces();
+            const UserNamespaces found = webengine::probeUserNamespaces();
             const QByteArray line = (found.available ? "1" : "0") + found.reason.toUtf8();
             ::_exit(::write(answer[1], line.constData(), size_t(line.size())) == line.size() ? 0
                                                                                              : 3);
