@@ -11,6 +11,7 @@ target_compile_definitions(tst_lessonpack PRIVATE
     COURSE_DIR="${VERADANE_COURSE_DIR}"
     LESSON12_SWF="${VERADANE_COURSE_SWF_DIR}/Lesson12.swf")
 
+veradane_add_test(tst_coursecommand SOURCES tst_coursecommand.cpp LIBRARIES playerlib)
 veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES playerlib)
 
 veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp
