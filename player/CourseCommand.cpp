@@ -4,6 +4,8 @@
 
 namespace player {
 
+namespace {
+
 CourseCommand parseCourseCommand(const QString &command)
 {
     static const struct
@@ -21,6 +23,8 @@ CourseCommand parseCourseCommand(const QString &command)
     }
     return CourseCommand::None;
 }
+
+} // namespace
 
 CourseCall parseCourseCall(const QString &command, const QString &args)
 {

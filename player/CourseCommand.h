@@ -4,12 +4,9 @@
 
 namespace player {
 
-// The courseware's commands, as the movies send them with fscommand.
+// The courseware's commands, as the movies send them with fscommand: "Group", "Class",
+// "Return", "Quit" and "MINI", exact and case-sensitive.
 enum class CourseCommand { None, Group, Class, Return, Quit, Mini };
-
-// "Group", "Class", "Return", "Quit" and "MINI", exact and case-sensitive; any other
-// text is CourseCommand::None.
-CourseCommand parseCourseCommand(const QString &command);
 
 // One fscommand of the courseware, parsed where it arrives and handed on as it is.
 struct CourseCall
