@@ -1,3 +1,18 @@
+// The way of a movie's fscommand, from the page to what it does:
+//  1. FlashBridge::fsCommand: the page calls it over the web channel; it queues the command,
+//     so that the page's call returns before anything opens a lesson's loop, to
+//  2. FlashPlayer::onBridgeFsCommand, whose fsCommand signal goes to the movie's window.
+// The menu's command:
+//  3. TMain_Form::flsFSCommand drops it while a lesson is on its way or up, else hands it to
+//  4. Dispatcher::flsFSCommand, which parses it (parseCourseCall) and does it through
+//     CourseActions, which TMain_Form is: ShowLesson, gotoMenuFrame, quit, minimise.
+// A lesson's command:
+//  3. TAC_1_Form::flsFSCommand parses it; MINI it does at once, through LessonHost. Any other
+//     command it keeps and ends the lesson, which quits the loop of
+//  4. TAC_1_Form::exec: it returns the call to TMain_Form::ShowLesson, which returns it to
+//  5. the loop in Dispatcher::flsFSCommand, which does it as it does the menu's.
+// The call is a value handed back up the stack; no window keeps it for another to read.
+
 #include "Dispatcher.h"
 
 #include <utility>
