@@ -72,7 +72,7 @@ signals:
     void presented();
     // The lesson ended and the window left the screen.
     void lessonEnded();
-    // The lesson could not play; the lesson ends with nothing pending.
+    // The lesson could not play; the lesson ends with no command.
     void lessonFailed(const QString &reason);
 
 protected:

@@ -26,7 +26,7 @@ add_test(NAME tst_coursewalk_two_cores
 set_tests_properties(tst_coursewalk_two_cores PROPERTIES
     TIMEOUT 300 FIXTURES_REQUIRED stage RUN_SERIAL TRUE)
 
-# The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
+# The main window's dispatch with real lesson windows: MINI and restore, the lessons' chain.
 # Its failing lessons are built with the loader's tests (see CMakeLists.txt).
 veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp
                   LIBRARIES playerlib lessonfile FIXTURES stage TIMEOUT 300 WEB)
