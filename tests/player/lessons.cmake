@@ -11,6 +11,7 @@ target_compile_definitions(tst_lessonpack PRIVATE
     COURSE_DIR="${VERADANE_COURSE_DIR}"
     LESSON12_SWF="${VERADANE_COURSE_SWF_DIR}/Lesson12.swf")
 
+veradane_add_test(tst_coursecommand SOURCES tst_coursecommand.cpp LIBRARIES veradane_player)
 veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES veradane_player)
 
 veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp
@@ -25,7 +26,7 @@ add_test(NAME tst_coursewalk_two_cores
 set_tests_properties(tst_coursewalk_two_cores PROPERTIES
     TIMEOUT 300 FIXTURES_REQUIRED stage RUN_SERIAL TRUE)
 
-# The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
+# The main window's dispatch with real lesson windows: MINI and restore, the lessons' chain.
 # Its failing lessons are built with the loader's tests (see CMakeLists.txt).
 veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp
                   LIBRARIES veradane_player veradane_course FIXTURES stage TIMEOUT 300 WEB)
