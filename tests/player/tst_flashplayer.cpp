@@ -26,171 +26,144 @@ class TestFlashPlayer : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void commandsArriveUnchanged_data();
-    void commandsArriveUnchanged();
-    void callFunctionReplies_data();
-    void callFunctionReplies();
-    void argumentsArriveIntact();
-    void refusedCalls_data();
-    void refusedCalls();
-    void gotoRootFrameZeroRestarts();
-    void otherFrameRequestsLeaveTheMovie();
-    void releaseStopsTheMovie();
+    void initTestCase()
+    {
+        m_fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
+        QVERIFY(m_fls->isMovieReady());
+    }
+    void cleanupTestCase() { m_fls.reset(); }
+    void commandsArriveUnchanged_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("args");
+        QTest::newRow("ascii") << "Group"
+                               << "Group1";
+        QTest::newRow("chinese") << "课程"
+                                 << "第一单元：理赔";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("empty args") << "Quit"
+                                    << "";
+        QTest::newRow("xml specials") << "a<b&c"
+                                      << "\"quoted\" 'single' </string> &amp;";
+        QTest::newRow("blanks kept") << " MINI "
+                                     << "  two  ";
+        QTest::newRow("backslashes") << "Class"
+                                     << "BAK\\\\11.bak ";
+    }
+    // The movie sends back what it is given; the strings cross XML, JavaScript and AS3 twice.
+    void commandsArriveUnchanged()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, args);
+        QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
+        const QString reply =
+            m_fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)}));
+        QCOMPARE(reply, QStringLiteral("<true/>"));
+        QTRY_COMPARE_WITH_TIMEOUT(commands.size(), 1, 10000);
+        QCOMPARE(commands.at(0).at(0).toString(), command);
+        QCOMPARE(commands.at(0).at(1).toString(), args);
+    }
+    void callFunctionReplies_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("string") << invoke("echo", {string("理赔")}) << "<string>理赔</string>";
+        QTest::newRow("whole number")
+            << invoke("echo", {"<number>42</number>"}) << "<number>42</number>";
+        QTest::newRow("fraction") << invoke("echo", {"<number>-2.5</number>"})
+                                  << "<number>-2.5</number>";
+        QTest::newRow("true") << invoke("echo", {"<true/>"}) << "<true/>";
+        QTest::newRow("false") << invoke("echo", {"<false/>"}) << "<false/>";
+        QTest::newRow("null") << invoke("echo", {"<null/>"}) << "<null/>";
+        QTest::newRow("no value") << invoke("nothing") << "<undefined/>";
+        QTest::newRow("array") << invoke("pair")
+                               << "<array><property id=\"0\"><number>1</number></property>"
+                                  "<property id=\"1\"><string>二</string></property></array>";
+    }
+    void callFunctionReplies()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        QCOMPARE(m_fls->callFunction(request), reply);
+    }
+    // Each argument reaches the movie with its type and, for strings, every character.
+    void argumentsArriveIntact()
+    {
+        const QString text = QStringLiteral("a<b & \"q\" 'x' ]]> 定损");
+        const QString reply = m_fls->callFunction(
+            invoke(QStringLiteral("describe"),
+                   {string(text), QStringLiteral("<number>2.5</number>"), QStringLiteral("<true/>"),
+                    QStringLiteral("<false/>"), QStringLiteral("<null/>")}));
+        QXmlStreamReader xml(reply);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name(), QLatin1String("string"));
+        QCOMPARE(xml.readElementText(),
+                 QStringLiteral("TClass([class String]):") + text +
+                     QStringLiteral("|TFloat:2.5|TBool:true|TBool:false|TNull:null"));
+    }
+    void refusedCalls_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("unregistered name") << invoke("mySetText", {string("BAK\\\\11.bak ")});
+        QTest::newRow("element method") << invoke("reload");
+        QTest::newRow("not xml") << "echo(1)";
+        QTest::newRow("unclosed") << "<invoke name=\"echo\"><arguments><string>x</arguments>";
+        QTest::newRow("no name") << "<invoke returntype=\"xml\"><arguments/></invoke>";
+        QTest::newRow("unknown type") << invoke("echo", {"<date>1</date>"});
+        QTest::newRow("trailing content") << invoke("bump") + "<invoke name=\"bump\"/>";
+    }
+    void refusedCalls()
+    {
+        QFETCH(QString, request);
+        const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
+        QVERIFY(before > 0);
+        QCOMPARE(m_fls->callFunction(request), QString());
+        // Nothing ran in between: the counter moved by one only.
+        QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), before + 1);
+    }
+    void gotoRootFrameZeroRestarts()
+    {
+        m_fls->callFunction(invoke(QStringLiteral("bump")));
+        QVERIFY(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))) >= 2);
+        QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
+        QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
+        m_fls->gotoFrame(QStringLiteral("_root"), 0);
+        QVERIFY(!m_fls->isMovieReady());
+        QVERIFY(ready.wait(30000));
+        // The restarted movie ran its first frame again, from a fresh state.
+        QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
+        QCOMPARE(commands.last().at(0).toString(), QStringLiteral("started"));
+        QCOMPARE(commands.last().at(1).toString(), QStringLiteral("0"));
+        QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), 1);
+    }
+    void otherFrameRequestsLeaveTheMovie()
+    {
+        const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
+        QVERIFY(before > 0);
+        QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
+        m_fls->gotoFrame(QStringLiteral("_root"), 1);
+        m_fls->gotoFrame(QStringLiteral("_level0"), 0);
+        QVERIFY(m_fls->isMovieReady());
+        QVERIFY(!ready.wait(1500));
+        QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), before + 1);
+    }
+    void releaseStopsTheMovie()
+    {
+        auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+        fls->release();
+        QVERIFY(!fls->isMovieReady());
+        QCOMPARE(fls->callFunction(invoke(QStringLiteral("bump"))), QString());
+        fls->gotoFrame(QStringLiteral("_root"), 0);
+        fls->recreate();
+        QVERIFY(!commands.wait(1000));
+    }
 
 private:
     std::unique_ptr<FlashPlayer> m_fls;
 };
-
-void TestFlashPlayer::initTestCase()
-{
-    m_fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
-    QVERIFY(m_fls->isMovieReady());
-}
-
-void TestFlashPlayer::cleanupTestCase()
-{
-    m_fls.reset();
-}
-
-void TestFlashPlayer::commandsArriveUnchanged_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("args");
-    QTest::newRow("ascii") << "Group"
-                           << "Group1";
-    QTest::newRow("chinese") << "课程"
-                             << "第一单元：理赔";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("empty args") << "Quit"
-                                << "";
-    QTest::newRow("xml specials") << "a<b&c"
-                                  << "\"quoted\" 'single' </string> &amp;";
-    QTest::newRow("blanks kept") << " MINI "
-                                 << "  two  ";
-    QTest::newRow("backslashes") << "Class"
-                                 << "BAK\\\\11.bak ";
-}
-
-// The movie sends back what it is given; the strings cross XML, JavaScript and AS3 twice.
-void TestFlashPlayer::commandsArriveUnchanged()
-{
-    QFETCH(QString, command);
-    QFETCH(QString, args);
-    QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
-    const QString reply =
-        m_fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)}));
-    QCOMPARE(reply, QStringLiteral("<true/>"));
-    QTRY_COMPARE_WITH_TIMEOUT(commands.size(), 1, 10000);
-    QCOMPARE(commands.at(0).at(0).toString(), command);
-    QCOMPARE(commands.at(0).at(1).toString(), args);
-}
-
-void TestFlashPlayer::callFunctionReplies_data()
-{
-    QTest::addColumn<QString>("request");
-    QTest::addColumn<QString>("reply");
-    QTest::newRow("string") << invoke("echo", {string("理赔")}) << "<string>理赔</string>";
-    QTest::newRow("whole number") << invoke("echo", {"<number>42</number>"})
-                                  << "<number>42</number>";
-    QTest::newRow("fraction") << invoke("echo", {"<number>-2.5</number>"})
-                              << "<number>-2.5</number>";
-    QTest::newRow("true") << invoke("echo", {"<true/>"}) << "<true/>";
-    QTest::newRow("false") << invoke("echo", {"<false/>"}) << "<false/>";
-    QTest::newRow("null") << invoke("echo", {"<null/>"}) << "<null/>";
-    QTest::newRow("no value") << invoke("nothing") << "<undefined/>";
-    QTest::newRow("array") << invoke("pair")
-                           << "<array><property id=\"0\"><number>1</number></property>"
-                              "<property id=\"1\"><string>二</string></property></array>";
-}
-
-void TestFlashPlayer::callFunctionReplies()
-{
-    QFETCH(QString, request);
-    QFETCH(QString, reply);
-    QCOMPARE(m_fls->callFunction(request), reply);
-}
-
-// Each argument reaches the movie with its type and, for strings, every character.
-void TestFlashPlayer::argumentsArriveIntact()
-{
-    const QString text = QStringLiteral("a<b & \"q\" 'x' ]]> 定损");
-    const QString reply = m_fls->callFunction(
-        invoke(QStringLiteral("describe"),
-               {string(text), QStringLiteral("<number>2.5</number>"), QStringLiteral("<true/>"),
-                QStringLiteral("<false/>"), QStringLiteral("<null/>")}));
-    QXmlStreamReader xml(reply);
-    QVERIFY(xml.readNextStartElement());
-    QCOMPARE(xml.name(), QLatin1String("string"));
-    QCOMPARE(xml.readElementText(),
-             QStringLiteral("TClass([class String]):") + text +
-                 QStringLiteral("|TFloat:2.5|TBool:true|TBool:false|TNull:null"));
-}
-
-void TestFlashPlayer::refusedCalls_data()
-{
-    QTest::addColumn<QString>("request");
-    QTest::newRow("unregistered name") << invoke("mySetText", {string("BAK\\\\11.bak ")});
-    QTest::newRow("element method") << invoke("reload");
-    QTest::newRow("not xml") << "echo(1)";
-    QTest::newRow("unclosed") << "<invoke name=\"echo\"><arguments><string>x</arguments>";
-    QTest::newRow("no name") << "<invoke returntype=\"xml\"><arguments/></invoke>";
-    QTest::newRow("unknown type") << invoke("echo", {"<date>1</date>"});
-    QTest::newRow("trailing content") << invoke("bump") + "<invoke name=\"bump\"/>";
-}
-
-void TestFlashPlayer::refusedCalls()
-{
-    QFETCH(QString, request);
-    const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
-    QVERIFY(before > 0);
-    QCOMPARE(m_fls->callFunction(request), QString());
-    // Nothing ran in between: the counter moved by one only.
-    QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), before + 1);
-}
-
-void TestFlashPlayer::gotoRootFrameZeroRestarts()
-{
-    m_fls->callFunction(invoke(QStringLiteral("bump")));
-    QVERIFY(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))) >= 2);
-    QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
-    QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
-    m_fls->gotoFrame(QStringLiteral("_root"), 0);
-    QVERIFY(!m_fls->isMovieReady());
-    QVERIFY(ready.wait(30000));
-    // The restarted movie ran its first frame again, from a fresh state.
-    QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
-    QCOMPARE(commands.last().at(0).toString(), QStringLiteral("started"));
-    QCOMPARE(commands.last().at(1).toString(), QStringLiteral("0"));
-    QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), 1);
-}
-
-void TestFlashPlayer::otherFrameRequestsLeaveTheMovie()
-{
-    const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
-    QVERIFY(before > 0);
-    QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
-    m_fls->gotoFrame(QStringLiteral("_root"), 1);
-    m_fls->gotoFrame(QStringLiteral("_level0"), 0);
-    QVERIFY(m_fls->isMovieReady());
-    QVERIFY(!ready.wait(1500));
-    QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), before + 1);
-}
-
-void TestFlashPlayer::releaseStopsTheMovie()
-{
-    auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
-    QVERIFY(fls->isMovieReady());
-    QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
-    fls->release();
-    QVERIFY(!fls->isMovieReady());
-    QCOMPARE(fls->callFunction(invoke(QStringLiteral("bump"))), QString());
-    fls->gotoFrame(QStringLiteral("_root"), 0);
-    fls->recreate();
-    QVERIFY(!commands.wait(1000));
-}
 
 PLAYER_TEST_MAIN(TestFlashPlayer)
 

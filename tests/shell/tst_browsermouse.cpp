@@ -51,15 +51,79 @@ class TestBrowserMouse : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init()
+    {
+        m_server = std::make_unique<HttpServer>();
+        m_server->serve("/VX590/", browsertest::startPage());
+        m_form = browsertest::openShell(*m_server);
+        QVERIFY(m_form);
+        m_area = m_form->browser()->mapTo(m_form.get(),
+                                          browsertest::elementCentre(m_form->browser(), "area"));
+        QVERIFY(!m_area.isNull());
+    }
+    void cleanup()
+    {
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets) {
+            if (qobject_cast<QMenu *>(w))
+                w->close();
+        }
+        m_form.reset();
+        m_server.reset();
+    }
 
-    void rightClickOnPage_data();
-    void rightClickOnPage();
-    void rightClickOutsideBrowser();
+    void rightClickOnPage_data()
+    {
+        QTest::addColumn<Click>("kind");
+        QTest::addColumn<bool>("filtered");
+
+        QTest::newRow("click") << Click::Single << true;
+        QTest::newRow("double click") << Click::Double << true;
+        // Without the filter the same click opens the page's menu: the checks below can see one.
+        QTest::newRow("click, no filter") << Click::Single << false;
+    }
+    void rightClickOnPage()
+    {
+        QFETCH(Click, kind);
+        QFETCH(bool, filtered);
+
+        if (!filtered)
+            qApp->removeEventFilter(m_form->messageFilter());
+        click(Qt::RightButton, kind);
+        if (!filtered) {
+            QTRY_VERIFY(menuShown());
+            QVERIFY(count("contextmenu") > 0);
+            return;
+        }
+        // A left click afterwards reaches the page; once it is counted, the right click
+        // would have been counted too.
+        click(Qt::LeftButton);
+        QTRY_COMPARE(count("mousedown"), 1);
+        QCOMPARE(count("rightmousedown"), 0);
+        QCOMPARE(count("rightmouseup"), 0);
+        QCOMPARE(count("contextmenu"), 0);
+        QVERIFY(!menuShown());
+    }
+    void rightClickOutsideBrowser()
+    {
+        Probe probe;
+        probe.resize(200, 200);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        QTest::mouseClick(probe.windowHandle(), Qt::RightButton, {}, QPoint(100, 100));
+        QTRY_VERIFY(probe.seen.contains(QEvent::MouseButtonRelease));
+        QVERIFY(probe.seen.contains(QEvent::MouseButtonPress));
+        QVERIFY(probe.seen.contains(QEvent::ContextMenu));
+    }
 
 private:
-    void click(Qt::MouseButton button, Click kind = Click::Single);
+    void click(Qt::MouseButton button, Click kind = Click::Single)
+    {
+        if (kind == Click::Double)
+            QTest::mouseDClick(m_form->windowHandle(), button, {}, m_area);
+        else
+            QTest::mouseClick(m_form->windowHandle(), button, {}, m_area);
+    }
     int count(const char *name)
     {
         return evalJs(m_form->browser(), QStringLiteral("counts.") + name).toInt();
@@ -69,82 +133,6 @@ private:
     std::unique_ptr<TMain_Form> m_form;
     QPoint m_area;
 };
-
-void TestBrowserMouse::init()
-{
-    m_server = std::make_unique<HttpServer>();
-    m_server->serve("/VX590/", browsertest::startPage());
-    m_form = browsertest::openShell(*m_server);
-    QVERIFY(m_form);
-    m_area = m_form->browser()->mapTo(m_form.get(),
-                                      browsertest::elementCentre(m_form->browser(), "area"));
-    QVERIFY(!m_area.isNull());
-}
-
-void TestBrowserMouse::cleanup()
-{
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
-        if (qobject_cast<QMenu *>(w))
-            w->close();
-    }
-    m_form.reset();
-    m_server.reset();
-}
-
-void TestBrowserMouse::click(Qt::MouseButton button, Click kind)
-{
-    if (kind == Click::Double)
-        QTest::mouseDClick(m_form->windowHandle(), button, {}, m_area);
-    else
-        QTest::mouseClick(m_form->windowHandle(), button, {}, m_area);
-}
-
-void TestBrowserMouse::rightClickOnPage_data()
-{
-    QTest::addColumn<Click>("kind");
-    QTest::addColumn<bool>("filtered");
-
-    QTest::newRow("click") << Click::Single << true;
-    QTest::newRow("double click") << Click::Double << true;
-    // Without the filter the same click opens the page's menu: the checks below can see one.
-    QTest::newRow("click, no filter") << Click::Single << false;
-}
-
-void TestBrowserMouse::rightClickOnPage()
-{
-    QFETCH(Click, kind);
-    QFETCH(bool, filtered);
-
-    if (!filtered)
-        qApp->removeEventFilter(m_form->messageFilter());
-    click(Qt::RightButton, kind);
-    if (!filtered) {
-        QTRY_VERIFY(menuShown());
-        QVERIFY(count("contextmenu") > 0);
-        return;
-    }
-    // A left click afterwards reaches the page; once it is counted, the right click
-    // would have been counted too.
-    click(Qt::LeftButton);
-    QTRY_COMPARE(count("mousedown"), 1);
-    QCOMPARE(count("rightmousedown"), 0);
-    QCOMPARE(count("rightmouseup"), 0);
-    QCOMPARE(count("contextmenu"), 0);
-    QVERIFY(!menuShown());
-}
-
-void TestBrowserMouse::rightClickOutsideBrowser()
-{
-    Probe probe;
-    probe.resize(200, 200);
-    probe.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&probe));
-    QTest::mouseClick(probe.windowHandle(), Qt::RightButton, {}, QPoint(100, 100));
-    QTRY_VERIFY(probe.seen.contains(QEvent::MouseButtonRelease));
-    QVERIFY(probe.seen.contains(QEvent::MouseButtonPress));
-    QVERIFY(probe.seen.contains(QEvent::ContextMenu));
-}
 
 BROWSER_TEST_MAIN(TestBrowserMouse)
 #include "tst_browsermouse.moc"

@@ -56,12 +56,140 @@ class TestShellStartUp : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void closingTheWindowEndsTheShell();
-    void failedCheckShowsNoWindow();
-    void installedShellOpensStartPage();
-    void installedShellFailedCheck();
-    void secondShellRunsInMemory();
+    void initTestCase()
+    {
+        QVERIFY(m_standIn.isRunning());
+        QVERIFY(m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+    }
+    void closingTheWindowEndsTheShell()
+    {
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        QVERIFY(server.listen());
+        TempFolder folder;
+        folder.writeConfig(config(m_standIn, kPassword, server.port()));
+
+        QPointer<TMain_Form> form;
+        bool maximized = false;
+        QString caption;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (!form)
+                form = shownForm();
+            if (form && server.requestCount("/VX590/") > 0 && form->isVisible()) {
+                poll.stop();
+                maximized = form->windowState().testFlag(Qt::WindowMaximized);
+                caption = form->windowTitle();
+                form->close();
+            }
+        });
+        poll.start(50);
+        QTimer::singleShot(60000, qApp, &QCoreApplication::quit); // never hang the test
+
+        QCOMPARE(shell::runShell(*qApp, folder.folder()), 0);
+        QVERIFY(!poll.isActive());
+        QVERIFY(maximized);
+        QCOMPARE(caption, kProduct);
+        QTRY_VERIFY(form.isNull()); // freed when closed
+    }
+    void failedCheckShowsNoWindow()
+    {
+        HttpServer server;
+        QVERIFY(server.listen());
+        TempFolder folder;
+        folder.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
+
+        MessageBoxRecorder recorder;
+        QCOMPARE(shell::runShell(*qApp, folder.folder()), 1);
+        QCOMPARE(recorder.seen.size(), 1);
+        QCOMPARE(recorder.seen.constFirst().text,
+                 QStringLiteral("不能连接系统数据库,请检查系统配置!"));
+        QVERIFY(!shownForm());
+        QCOMPARE(server.requests().size(), 0);
+    }
+    void installedShellOpensStartPage()
+    {
+        InstalledTree tree;
+        QVERIFY(tree.copied());
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        QVERIFY(server.listen());
+        tree.writeConfig(config(m_standIn, kPassword, server.port()));
+
+        QProcess shell;
+        shell.setProcessChannelMode(QProcess::ForwardedChannels);
+        shell.start(tree.program(QStringLiteral("VX590")), {});
+        QVERIFY(shell.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/VX590/") > 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(shell.processId()),
+                                  QStringList{kProduct}, 10000);
+        shell.kill();
+        shell.waitForFinished();
+    }
+    void installedShellFailedCheck()
+    {
+        InstalledTree tree;
+        QVERIFY(tree.copied());
+        HttpServer server;
+        QVERIFY(server.listen());
+        tree.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
+
+        QProcess shell;
+        shell.setProcessChannelMode(QProcess::ForwardedChannels);
+        shell.start(tree.program(QStringLiteral("VX590")), {});
+        QVERIFY(shell.waitForStarted());
+        QStringList seen;
+        const bool boxShown = QTest::qWaitFor(
+            [&] {
+                seen << testsupport::windowNames(shell.processId());
+                return seen.contains(QStringLiteral("提示"));
+            },
+            30000);
+        QVERIFY(boxShown);
+        // The user presses Enter on the message box, as they would.
+        const QString box =
+            testsupport::visibleWindows(QStringLiteral("提示"), shell.processId()).value(0);
+        testsupport::xdotool({"windowfocus", "--sync", box});
+        testsupport::xdotool({"key", "Return"});
+        QVERIFY(shell.waitForFinished(20000));
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shell.exitCode(), 1);
+        seen.removeAll(QStringLiteral("提示"));
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(server.requests().size(), 0);
+        QVERIFY(m_standIn.logLines().constLast().contains(QLatin1String("result=18456")));
+    }
+    // A second shell of the same user finds the profile in use: it says so and runs all the same.
+    void secondShellRunsInMemory()
+    {
+        InstalledTree tree;
+        QVERIFY(tree.copied());
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        QVERIFY(server.listen());
+        tree.writeConfig(config(m_standIn, kPassword, server.port()));
+
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(tree.program(QStringLiteral("VX590")), {});
+        QVERIFY(first.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(first.processId()),
+                                  QStringList{kProduct}, 30000);
+        QProcess second;
+        second.start(tree.program(QStringLiteral("VX590")), {});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(second.processId()),
+                                  QStringList{kProduct}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), 2, 30000);
+        const QString folder = QDir(m_dataHome.path()).filePath(QStringLiteral("VX590"));
+        QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                    .contains(shell::texts::profileInUse(QDir::toNativeSeparators(folder))));
+        second.kill();
+        first.kill();
+        second.waitForFinished();
+        first.waitForFinished();
+    }
 
 private:
     // The shells' profiles, here and in the programs started, instead of the user's.
@@ -72,145 +200,6 @@ private:
         return o;
     }()};
 };
-
-void TestShellStartUp::initTestCase()
-{
-    QVERIFY(m_standIn.isRunning());
-    QVERIFY(m_dataHome.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
-}
-
-void TestShellStartUp::closingTheWindowEndsTheShell()
-{
-    HttpServer server;
-    server.serve("/VX590/", browsertest::startPage());
-    QVERIFY(server.listen());
-    TempFolder folder;
-    folder.writeConfig(config(m_standIn, kPassword, server.port()));
-
-    QPointer<TMain_Form> form;
-    bool maximized = false;
-    QString caption;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (!form)
-            form = shownForm();
-        if (form && server.requestCount("/VX590/") > 0 && form->isVisible()) {
-            poll.stop();
-            maximized = form->windowState().testFlag(Qt::WindowMaximized);
-            caption = form->windowTitle();
-            form->close();
-        }
-    });
-    poll.start(50);
-    QTimer::singleShot(60000, qApp, &QCoreApplication::quit); // never hang the test
-
-    QCOMPARE(shell::runShell(*qApp, folder.folder()), 0);
-    QVERIFY(!poll.isActive());
-    QVERIFY(maximized);
-    QCOMPARE(caption, kProduct);
-    QTRY_VERIFY(form.isNull()); // freed when closed
-}
-
-void TestShellStartUp::failedCheckShowsNoWindow()
-{
-    HttpServer server;
-    QVERIFY(server.listen());
-    TempFolder folder;
-    folder.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
-
-    MessageBoxRecorder recorder;
-    QCOMPARE(shell::runShell(*qApp, folder.folder()), 1);
-    QCOMPARE(recorder.seen.size(), 1);
-    QCOMPARE(recorder.seen.constFirst().text, QStringLiteral("不能连接系统数据库,请检查系统配置!"));
-    QVERIFY(!shownForm());
-    QCOMPARE(server.requests().size(), 0);
-}
-
-void TestShellStartUp::installedShellOpensStartPage()
-{
-    InstalledTree tree;
-    QVERIFY(tree.copied());
-    HttpServer server;
-    server.serve("/VX590/", browsertest::startPage());
-    QVERIFY(server.listen());
-    tree.writeConfig(config(m_standIn, kPassword, server.port()));
-
-    QProcess shell;
-    shell.setProcessChannelMode(QProcess::ForwardedChannels);
-    shell.start(tree.program(QStringLiteral("VX590")), {});
-    QVERIFY(shell.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/VX590/") > 0, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(shell.processId()), QStringList{kProduct},
-                              10000);
-    shell.kill();
-    shell.waitForFinished();
-}
-
-void TestShellStartUp::installedShellFailedCheck()
-{
-    InstalledTree tree;
-    QVERIFY(tree.copied());
-    HttpServer server;
-    QVERIFY(server.listen());
-    tree.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
-
-    QProcess shell;
-    shell.setProcessChannelMode(QProcess::ForwardedChannels);
-    shell.start(tree.program(QStringLiteral("VX590")), {});
-    QVERIFY(shell.waitForStarted());
-    QStringList seen;
-    const bool boxShown = QTest::qWaitFor(
-        [&] {
-            seen << testsupport::windowNames(shell.processId());
-            return seen.contains(QStringLiteral("提示"));
-        },
-        30000);
-    QVERIFY(boxShown);
-    // The user presses Enter on the message box, as they would.
-    const QString box =
-        testsupport::visibleWindows(QStringLiteral("提示"), shell.processId()).value(0);
-    testsupport::xdotool({"windowfocus", "--sync", box});
-    testsupport::xdotool({"key", "Return"});
-    QVERIFY(shell.waitForFinished(20000));
-    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(shell.exitCode(), 1);
-    seen.removeAll(QStringLiteral("提示"));
-    QCOMPARE(seen, QStringList());
-    QCOMPARE(server.requests().size(), 0);
-    QVERIFY(m_standIn.logLines().constLast().contains(QLatin1String("result=18456")));
-}
-
-// A second shell of the same user finds the profile in use: it says so and runs all the same.
-void TestShellStartUp::secondShellRunsInMemory()
-{
-    InstalledTree tree;
-    QVERIFY(tree.copied());
-    HttpServer server;
-    server.serve("/VX590/", browsertest::startPage());
-    QVERIFY(server.listen());
-    tree.writeConfig(config(m_standIn, kPassword, server.port()));
-
-    QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(tree.program(QStringLiteral("VX590")), {});
-    QVERIFY(first.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(first.processId()), QStringList{kProduct},
-                              30000);
-    QProcess second;
-    second.start(tree.program(QStringLiteral("VX590")), {});
-    QVERIFY(second.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(second.processId()), QStringList{kProduct},
-                              30000);
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), 2, 30000);
-    const QString folder = QDir(m_dataHome.path()).filePath(QStringLiteral("VX590"));
-    QVERIFY(QString::fromUtf8(second.readAllStandardError())
-                .contains(shell::texts::profileInUse(QDir::toNativeSeparators(folder))));
-    second.kill();
-    first.kill();
-    second.waitForFinished();
-    first.waitForFinished();
-}
 
 BROWSER_TEST_MAIN(TestShellStartUp)
 #include "tst_shellstartup.moc"
