@@ -106,7 +106,9 @@ bool resetShell(shell::ShellWindow *window, const QUrl &start)
     }
     qDeleteAll(window->popUps());
     QWebEngineView *view = window->browser();
-    // A load still under way would end, or be cut off, in the middle of the next row.
+    // A load a row started (a form sent, say) would otherwise end in the middle of the next
+    // row. Chromium may have it under way before the page says it is loading.
+    view->stop();
     if (view->page()->isLoading() &&
         !waitForLoad(view, nullptr, [&](bool) { return !view->page()->isLoading(); })) {
         qWarning("the page's last load did not end");

@@ -40,7 +40,7 @@ common::ServerSettings settingsFor(quint16 port,
 std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server);
 
 // A window one test row used, made as a new one from openShell would be for the next: the
-// load under way (a form sent, say) ends, start is loaded anew with no history before or
+// load under way (a form sent, say) stops, start is loaded anew with no history before or
 // after it, zoom 1, the window active and the browser focused. Pop-ups are closed. False
 // (with a warning) when a step failed or the row left a dialog or full screen.
 bool resetShell(shell::ShellWindow *window, const QUrl &start);
