@@ -21,8 +21,9 @@ class TestBrowserKeys : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
-    void cleanup();
+    void cleanupTestCase();
 
     void routing_data();
     void routing();
@@ -40,18 +41,22 @@ private:
     std::unique_ptr<TMain_Form> m_form;
 };
 
-void TestBrowserKeys::init()
+// One server and window for every row; the server lives as long as CTest lets the run take.
+void TestBrowserKeys::initTestCase()
 {
-    m_server = std::make_unique<HttpServer>();
+    m_server = std::make_unique<HttpServer>(180);
     m_server->serve("/VX590/", browsertest::startPage());
     m_server->serve("/VX590/submit", QByteArray("<html><body>sent</body></html>"));
     m_form = browsertest::openShell(*m_server);
     QVERIFY(m_form);
-    m_form->browser()->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return m_form->browser()->focusProxy()->hasFocus(); }));
 }
 
-void TestBrowserKeys::cleanup()
+void TestBrowserKeys::init()
+{
+    QVERIFY(browsertest::resetShell(m_form.get(), m_server->url(QStringLiteral("/VX590/"))));
+}
+
+void TestBrowserKeys::cleanupTestCase()
 {
     m_form.reset();
     m_server.reset();
@@ -135,8 +140,10 @@ void TestBrowserKeys::tabMovesFocus()
 void TestBrowserKeys::enterSubmitsForm()
 {
     QVERIFY(focusField(QStringLiteral("second"), QStringLiteral("claim 42"), 8));
+    // Rows before this one sent the form too.
+    const int sent = m_server->requestCount("/VX590/submit");
     press(Qt::Key_Return);
-    QTRY_COMPARE(m_server->requestCount("/VX590/submit"), 1);
+    QTRY_COMPARE(m_server->requestCount("/VX590/submit") - sent, 1);
     QCOMPARE(m_server->requests().constLast().method, QByteArray("POST"));
     QVERIFY(m_server->requests().constLast().body.contains("second=claim+42"));
 }

@@ -43,8 +43,9 @@ class TestBrowserNavigation : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
-    void cleanup();
+    void cleanupTestCase();
 
     void navigationKeys_data();
     void navigationKeys();
@@ -58,21 +59,28 @@ private:
 
     std::unique_ptr<HttpServer> m_server;
     std::unique_ptr<TMain_Form> m_form;
+    // The start page's fetches before init() loads it anew: a row counts as in a new window.
+    int m_startFetches = 0;
 };
 
-void TestBrowserNavigation::init()
+// One server and window for every row; the server lives as long as CTest lets the run take.
+void TestBrowserNavigation::initTestCase()
 {
-    m_server = std::make_unique<HttpServer>();
+    m_server = std::make_unique<HttpServer>(240);
     m_server->serve("/VX590/", browsertest::startPage());
     m_server->serve("/VX590/middle", kMiddlePage);
     m_server->serve("/VX590/fields", kFieldsPage);
     m_form = browsertest::openShell(*m_server);
     QVERIFY(m_form);
-    m_form->browser()->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return m_form->browser()->focusProxy()->hasFocus(); }));
 }
 
-void TestBrowserNavigation::cleanup()
+void TestBrowserNavigation::init()
+{
+    m_startFetches = m_server->requestCount("/VX590/");
+    QVERIFY(browsertest::resetShell(m_form.get(), m_server->url(QStringLiteral("/VX590/"))));
+}
+
+void TestBrowserNavigation::cleanupTestCase()
 {
     m_form.reset();
     m_server.reset();
@@ -215,7 +223,7 @@ void TestBrowserNavigation::nothingWithoutHistory()
     QVERIFY(loaded.wait(20000));
     QVERIFY(loaded.constFirst().constFirst().toBool());
     QCOMPARE(path(), QStringLiteral("/VX590/"));
-    QCOMPARE(m_server->requestCount("/VX590/"), 2);
+    QCOMPARE(m_server->requestCount("/VX590/") - m_startFetches, 2);
     QCOMPARE(m_form->browser()->history()->count(), 1);
 }
 

@@ -2,14 +2,17 @@
 
 #include "HttpServer.h"
 
+#include "shell/FindBar.h"
 #include "shell/Main.h"
 #include "shell/ShellPage.h"
 #include "webengine/Sandbox.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -66,6 +69,84 @@ std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server)
         return nullptr;
     }
     return form;
+}
+
+namespace {
+// Runs begin, then the event loop until the view finishes a load that ends accepts (true) or
+// 20 s passed. An event loop rather than a poll, whose sleeps hold up Chromium's work here.
+bool waitForLoad(QWebEngineView *view, const std::function<void()> &begin,
+                 const std::function<bool(bool ok)> &ends)
+{
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        if (ends(ok)) {
+            ended = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (begin)
+        begin();
+    if (!ended)
+        loop.exec();
+    return ended;
+}
+} // namespace
+
+bool resetShell(shell::ShellWindow *window, const QUrl &start)
+{
+    if (QApplication::activeModalWidget()) {
+        qWarning("a dialog is still open");
+        return false;
+    }
+    if (window->isFullScreen() || window->findBar()->isVisible()) {
+        qWarning("the window is still in full screen or shows its find bar");
+        return false;
+    }
+    qDeleteAll(window->popUps());
+    QWebEngineView *view = window->browser();
+    // A load a row started (a form sent, say) would otherwise end in the middle of the next
+    // row. Chromium may have it under way before the page says it is loading.
+    view->stop();
+    if (view->page()->isLoading() &&
+        !waitForLoad(view, nullptr, [&](bool) { return !view->page()->isLoading(); })) {
+        qWarning("the page's last load did not end");
+        return false;
+    }
+    // Only this load, not one a row started, on start's own address, at zoom 1 from the start.
+    view->setZoomFactor(1.0);
+    const bool loaded = waitForLoad(
+        view, [&] { view->setUrl(start); }, [&](bool ok) { return ok && view->url() == start; });
+    // Chromium drops the keys sent to a new document until it has painted.
+    if (!loaded ||
+        !QTest::qWaitFor(
+            [&] {
+                return evalJs(view, QStringLiteral("performance.getEntriesByType('paint').some("
+                                                   "function(e){return e.name==="
+                                                   "'first-contentful-paint';})"))
+                    .toBool();
+            },
+            20000)) {
+        qWarning("the start page did not load and paint anew");
+        return false;
+    }
+    view->history()->clear();
+    if (view->history()->count() != 1) {
+        qWarning("the history kept %d entries", int(view->history()->count()));
+        return false;
+    }
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) {
+        qWarning("the shell's window did not become active");
+        return false;
+    }
+    view->setFocus();
+    if (!QTest::qWaitFor([&] { return view->focusProxy()->hasFocus(); })) {
+        qWarning("the browser did not take the focus");
+        return false;
+    }
+    return true;
 }
 
 void prepareEngine()

@@ -13,11 +13,13 @@
 #include <memory>
 
 class QApplication;
+class QUrl;
 class QWebEngineView;
 
 namespace shell {
+class ShellWindow;
 class TMain_Form;
-}
+} // namespace shell
 
 namespace testsupport {
 class HttpServer;
@@ -36,6 +38,12 @@ common::ServerSettings settingsFor(quint16 port,
 // The shell's window on server's start page (/VX590/), once the server listens, the window
 // is shown and active and the page has loaded; null (with a warning) when any step failed.
 std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server);
+
+// A window one test row used, made as a new one from openShell would be for the next: the
+// load under way (a form sent, say) stops, start is loaded anew with no history before or
+// after it, zoom 1, the window active and the browser focused. Pop-ups are closed. False
+// (with a warning) when a step failed or the row left a dialog or full screen.
+bool resetShell(shell::ShellWindow *window, const QUrl &start);
 
 // What the shell's main() does before the application exists, and the test's own setting
 // after it: 96 DPI, so that page coordinates do not depend on the display.
