@@ -174,6 +174,45 @@ QList<QPair<qreal, qreal>> darkHalves(const QString &file, const QString &folder
     return halves;
 }
 
+// Chooses printer (a queue, or "Print to File (PDF)" with file) in the print dialog, then
+// prints or cancels.
+void answerPrintDialog(QWidget *dialog, const QString &printer, const QString &file, bool print)
+{
+    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    const int index = printers->findText(printer);
+    QVERIFY2(index >= 0, qPrintable(printer));
+    printers->setCurrentIndex(index);
+    if (!file.isEmpty()) {
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(fileName && fileName->isEnabled());
+        fileName->setText(file);
+    }
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(buttons);
+    buttons->button(print ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+}
+
+QString printToFile()
+{
+    return QCoreApplication::translate("QPrintDialog", "Print to File (PDF)");
+}
+
+// Each page of file: its square on the left of the first page, on the right of the second.
+void checkSquares(const QString &file, const QString &folder)
+{
+    const QList<QPair<qreal, qreal>> halves = darkHalves(file, folder);
+    QCOMPARE(halves.size(), 2);
+    QVERIFY2(
+        halves.at(0).first > 0.04 && halves.at(0).second < 0.01,
+        qPrintable(
+            QStringLiteral("page 1: %1 / %2").arg(halves.at(0).first).arg(halves.at(0).second)));
+    QVERIFY2(
+        halves.at(1).first < 0.01 && halves.at(1).second > 0.04,
+        qPrintable(
+            QStringLiteral("page 2: %1 / %2").arg(halves.at(1).first).arg(halves.at(1).second)));
+}
+
 enum class Trigger { Script, Keys };
 enum class Answer {
     Print,
@@ -199,6 +238,8 @@ private slots:
 
     void print_data();
     void print();
+    void receipt_data();
+    void receipt();
 
 private:
     void trigger(Trigger how);
@@ -296,26 +337,10 @@ void TestShellPrint::print()
         }
         auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
         QVERIFY(printDialog);
-        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
-        QVERIFY(printers);
-        const QString name =
-            toCups ? kQueue : QCoreApplication::translate("QPrintDialog", "Print to File (PDF)");
-        const int index = printers->findText(name);
-        QVERIFY2(index >= 0, qPrintable(name));
-        printers->setCurrentIndex(index);
-        if (!toCups) {
-            auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-            QVERIFY(fileName && fileName->isEnabled());
-            fileName->setText(file);
-        }
-        auto *buttons =
-            dialog->findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
-        QVERIFY(buttons);
-        if (answer == Answer::Cancel) {
-            buttons->button(QDialogButtonBox::Cancel)->click();
+        answerPrintDialog(dialog, toCups ? kQueue : printToFile(), toCups ? QString() : file,
+                          answer != Answer::Cancel);
+        if (answer == Answer::Cancel)
             return;
-        }
-        buttons->button(QDialogButtonBox::Ok)->click();
         dialogSize = printDialog->printer()->pageLayout().fullRect(QPageLayout::Point).size();
         if (answer == Answer::PrintFolderGone)
             QVERIFY(QDir(folder).removeRecursively());
@@ -381,17 +406,67 @@ void TestShellPrint::print()
              qPrintable(QStringLiteral("printed page: %1 x %2 pt")
                             .arg(facts.size.width())
                             .arg(facts.size.height())));
-    // The first page's square on the left, the second's on the right.
-    const QList<QPair<qreal, qreal>> halves = darkHalves(printedFile, out.path());
-    QCOMPARE(halves.size(), 2);
-    QVERIFY2(
-        halves.at(0).first > 0.04 && halves.at(0).second < 0.01,
-        qPrintable(
-            QStringLiteral("page 1: %1 / %2").arg(halves.at(0).first).arg(halves.at(0).second)));
-    QVERIFY2(
-        halves.at(1).first < 0.01 && halves.at(1).second > 0.04,
-        qPrintable(
-            QStringLiteral("page 2: %1 / %2").arg(halves.at(1).first).arg(halves.at(1).second)));
+    checkSquares(printedFile, out.path());
+}
+
+void TestShellPrint::receipt_data()
+{
+    QTest::addColumn<QByteArray>("onload");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("print");
+
+    const QByteArray none;
+    const QByteArray printAndClose = "window.print(); window.close();";
+    QTest::newRow("script while loading") << none << printAndClose << true;
+    QTest::newRow("body onload") << printAndClose << none << true;
+    QTest::newRow("after loading")
+        << none << "onload = function () { setTimeout(function () {" + printAndClose + "}, 0); };"
+        << true;
+    QTest::newRow("declined") << none << printAndClose << false;
+}
+
+// A pop-up receipt that prints itself and closes: it closes once printed, or declined.
+void TestShellPrint::receipt()
+{
+    QFETCH(QByteArray, onload);
+    QFETCH(QByteArray, script);
+    QFETCH(bool, print);
+
+    QByteArray page = claimPages();
+    if (!onload.isEmpty())
+        page.replace("<body>", "<body onload=\"" + onload + "\">");
+    if (!script.isEmpty())
+        page.replace("</body>", "<script>" + script + "</script></body>");
+    m_server->serve("/VX590/receipt.html", page);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString file = out.filePath(QStringLiteral("receipt.pdf"));
+    // What happened to the pop-up, in order; heard while the test runs.
+    QStringList events;
+    QObject listening;
+    m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
+        auto *window = qobject_cast<shell::ShellWindow *>(dialog->parentWidget());
+        QVERIFY(window && window->kind() == shell::ShellWindow::Kind::PopUp);
+        connect(window, &shell::ShellWindow::printFinished, &listening,
+                [&](bool success) { events << (success ? "printed" : "not printed"); });
+        answerPrintDialog(dialog, printToFile(), file, print);
+    });
+    // The page goes to the printer only once it has loaded, long after the window opened.
+    browsertest::evalJs(m_form->browser(),
+                        QStringLiteral("window.open('/VX590/receipt.html'); true"));
+    QCOMPARE(m_form->popUps().size(), 1);
+    connect(m_form->popUps().constFirst(), &QObject::destroyed, &listening,
+            [&] { events << "closed"; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("closed")), 60000);
+    QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
+    QCOMPARE(events, print ? (QStringList{"printed", "closed"}) : QStringList{"closed"});
+    QVERIFY(m_form->popUps().isEmpty());
+    QCOMPARE(QFile::exists(file), print);
+    if (!print)
+        return;
+    QCOMPARE(pdfFacts(file).pages, 2);
+    checkSquares(file, out.path());
 }
 
 BROWSER_TEST_MAIN(TestShellPrint)
