@@ -18,6 +18,7 @@ QByteArray shiftLesson(QByteArray movie, int prefixLength = kLessonPrefixLength)
 // Lesson-file bytes back to movie bytes; the exact inverse of shiftLesson.
 QByteArray unshiftLesson(QByteArray stored, int prefixLength = kLessonPrefixLength);
 
+// What a lesson file's first bytes say about the movie in it.
 struct MovieCheck
 {
     bool ok = false;

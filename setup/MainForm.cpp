@@ -184,7 +184,7 @@ void TMain_Form::showWriteError(const QString &error)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brennock"),
                     QStringLiteral("写入失败：%1").arg(error), QMessageBox::Ok, this);
-    box.exec();
+    gui::execMessageBox(box);
 }
 
 void TMain_Form::BtnCancelClick()

@@ -5,6 +5,8 @@
 #include "Texts.h"
 #include "TrustedServer.h"
 
+#include "common/gui/MessageBox.h"
+
 #include <QAuthenticator>
 #include <QHash>
 #include <QMessageBox>
@@ -118,7 +120,7 @@ private:
         }
         box.setTextFormat(Qt::PlainText);
         box.setText(text);
-        box.exec();
+        gui::execMessageBox(box);
         // Chromium keeps an accepted certificate in the profile's memory only: for this run.
         if (goOn && box.clickedButton() == goOn)
             error.acceptCertificate();

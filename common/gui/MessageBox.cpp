@@ -2,10 +2,32 @@
 
 namespace gui {
 
+namespace {
+
+MessageBoxAnswer &testAnswer()
+{
+    static MessageBoxAnswer answer;
+    return answer;
+}
+
+} // namespace
+
 void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
     QMessageBox box(icon, QStringLiteral("提示"), text, QMessageBox::Ok, parent);
-    box.exec();
+    execMessageBox(box);
+}
+
+int execMessageBox(QMessageBox &box)
+{
+    if (const MessageBoxAnswer &answer = testAnswer())
+        return answer(box);
+    return box.exec();
+}
+
+void setMessageBoxAnswer(MessageBoxAnswer answer)
+{
+    testAnswer() = std::move(answer);
 }
 
 } // namespace gui

@@ -129,8 +129,10 @@ void report(const QString &text)
 bool checkDatabases(common::TDM_Form &dm)
 {
     // The first text a window draws loads the font database, about 11 ms here; it loads
-    // meanwhile, and the box or the main window waits for it only if the check was quicker.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // meanwhile. The pool is ours so that its end waits for the load: a load still running
+    // when a quick refusal ends the program would read a font database being torn down.
+    QThreadPool fontLoad;
+    fontLoad.start([] { QFontDatabase::families(); });
     if (!dm.configNotice().isEmpty())
         report(dm.configNotice());
     QString error, detail;

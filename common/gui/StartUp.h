@@ -28,6 +28,7 @@ struct UserNamespaces
 // Reads the kernel's switches, then tries it in a child process.
 UserNamespaces probeUserNamespaces();
 
+// What Chromium's sandbox is to do for this user, and what to say about it.
 struct SandboxRule
 {
     QByteArray flags; // QTWEBENGINE_CHROMIUM_FLAGS as they are to be

@@ -2,6 +2,7 @@
 #include "common/DM.h"
 #include "common/gui/StartUp.h"
 
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 
 using common::Reader;
 using common::TDM_Form;
-using testsupport::MessageBoxWatcher;
+using testsupport::MessageBoxRecorder;
 using testsupport::StandIn;
 
 // Server names as the player, the shell and Brennock's 测试 read them, against stand-ins on
@@ -34,7 +35,7 @@ QString portRefusal(const QString &server)
 struct Outcome
 {
     bool opened = false;
-    QList<MessageBoxWatcher::Seen> boxes;
+    QList<MessageBoxRecorder::Seen> boxes;
     QString providerError;
 };
 
@@ -51,12 +52,12 @@ Outcome connectAs(Caller caller, const QString &server)
     }
     testsupport::TempFolder folder;
     folder.writeConfig(testsupport::serverConfig(server, kPassword));
-    MessageBoxWatcher watcher;
+    MessageBoxRecorder recorder;
     {
         TDM_Form dm(caller == Caller::Player ? Reader::Player : Reader::Shell, folder.folder());
         outcome.opened = gui::checkDatabases(dm);
     }
-    outcome.boxes = watcher.seen;
+    outcome.boxes = recorder.seen;
     return outcome;
 }
 

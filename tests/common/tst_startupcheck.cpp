@@ -3,6 +3,7 @@
 #include "common/ServerSettings.h"
 #include "common/gui/StartUp.h"
 
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 
 using common::Reader;
 using common::TDM_Form;
-using testsupport::MessageBoxWatcher;
+using testsupport::MessageBoxRecorder;
 using testsupport::StandIn;
 using testsupport::TempFolder;
 
@@ -81,17 +82,17 @@ private slots:
         TempFolder folder;
         folder.writeConfig(config(standIn, password, database));
 
-        MessageBoxWatcher watcher;
+        MessageBoxRecorder recorder;
         TDM_Form dm(reader, folder.folder());
         QCOMPARE(gui::checkDatabases(dm), opened);
         QCOMPARE(isOpen(TDM_Form::Master_Con), masterOpen);
         QCOMPARE(isOpen(TDM_Form::ADOConnection1), opened);
         if (message.isEmpty()) {
-            QCOMPARE(watcher.seen.size(), 0);
+            QCOMPARE(recorder.seen.size(), 0);
             return;
         }
-        QCOMPARE(watcher.seen.size(), 1);
-        const MessageBoxWatcher::Seen &box = watcher.seen.first();
+        QCOMPARE(recorder.seen.size(), 1);
+        const MessageBoxRecorder::Seen &box = recorder.seen.first();
         QCOMPARE(box.title, QStringLiteral("提示"));
         QCOMPARE(box.buttons, QStringList{QStringLiteral("确定")});
         if (message.endsWith(QChar(u'…'))) {
@@ -191,16 +192,16 @@ private slots:
     void missingConfigShowsPathThenFailsWithEmptySettings()
     {
         TempFolder folder;
-        MessageBoxWatcher watcher;
+        MessageBoxRecorder recorder;
         TDM_Form dm(Reader::Shell, folder.folder());
         QCOMPARE(dm.settings().ServerName, QString());
         QCOMPARE(dm.settings().ProductName, QString());
         QVERIFY(!gui::checkDatabases(dm));
-        QCOMPARE(watcher.seen.size(), 2);
-        QCOMPARE(watcher.seen.at(0).text, QStringLiteral("配置文件[") + folder.folder() +
-                                              QStringLiteral("config.ini]不存在!"));
-        QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
-        QCOMPARE(watcher.seen.at(1).text, kMasterFailed);
+        QCOMPARE(recorder.seen.size(), 2);
+        QCOMPARE(recorder.seen.at(0).text, QStringLiteral("配置文件[") + folder.folder() +
+                                               QStringLiteral("config.ini]不存在!"));
+        QCOMPARE(recorder.seen.at(0).title, QStringLiteral("提示"));
+        QCOMPARE(recorder.seen.at(1).text, kMasterFailed);
     }
 
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
@@ -218,12 +219,12 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("config.ini"));
         QVERIFY(testsupport::makeRefusedFile(path, kind));
         for (const Reader reader : {Reader::Player, Reader::Shell}) {
-            MessageBoxWatcher watcher;
+            MessageBoxRecorder recorder;
             TDM_Form dm(reader, folder.folder());
             QVERIFY(!gui::checkDatabases(dm));
-            QCOMPARE(watcher.seen.size(), 1);
-            QCOMPARE(watcher.seen.at(0).title, QStringLiteral("提示"));
-            QCOMPARE(watcher.seen.at(0).text,
+            QCOMPARE(recorder.seen.size(), 1);
+            QCOMPARE(recorder.seen.at(0).title, QStringLiteral("提示"));
+            QCOMPARE(recorder.seen.at(0).text,
                      QStringLiteral("配置文件读取失败：") + path + QStringLiteral(": ") + reason);
         }
         QCOMPARE(standIn.logLines(), QStringList());
@@ -237,7 +238,7 @@ private slots:
         o.logins = QStringList{QStringLiteral("sa:") + kPassword};
         StandIn standIn(o);
         QVERIFY(standIn.isRunning());
-        MessageBoxWatcher watcher;
+        MessageBoxRecorder recorder;
         QString error;
         {
             TempFolder folder;
@@ -267,7 +268,7 @@ private slots:
             QVERIFY2(error.contains(QLatin1String("Cannot open database \"Nope\"")),
                      qPrintable(error));
         }
-        QCOMPARE(watcher.seen.size(), 0);
+        QCOMPARE(recorder.seen.size(), 0);
     }
 
     // Chinese logins saved by the setup tool into the installed, plain ASCII config.ini are
@@ -295,11 +296,11 @@ private slots:
                                                  QStringLiteral("TovrelDemo"),
                                                  QStringLiteral("127.0.0.1")}));
         for (const Reader reader : {Reader::Player, Reader::Shell}) {
-            MessageBoxWatcher watcher;
+            MessageBoxRecorder recorder;
             TDM_Form dm(reader, folder.folder());
             QCOMPARE(dm.settings().UserName, user);
             QVERIFY(gui::checkDatabases(dm));
-            QCOMPARE(watcher.seen.size(), 0);
+            QCOMPARE(recorder.seen.size(), 0);
         }
     }
 
@@ -338,7 +339,7 @@ private slots:
         StandIn standIn(o);
         TempFolder folder;
         folder.writeConfig(config(standIn, password, "TovrelDemo"));
-        MessageBoxWatcher watcher;
+        MessageBoxRecorder recorder;
         bool called = false;
         const int result =
             gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &dm) {

@@ -7,7 +7,14 @@ set -uo pipefail
 build=$1
 seconds=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-targets=(inifile externalinterfacexml courseschemehandler lessonfile login7)
+# The build names its fuzz targets (tests/fuzz/CMakeLists.txt); each goes by its name without
+# "fuzz_" here, as its corpus and dictionary do.
+list="$build/tests/fuzz/fuzzers.txt"
+if [ ! -s "$list" ]; then
+    echo "run-fuzzers.sh: no $list; configure $build with -DVERADANE_FUZZ=ON" >&2
+    exit 2
+fi
+mapfile -t targets < <(sed -n 's/^fuzz_//p' "$list")
 
 mkdir -p "$build/fuzz-artifacts"
 pids=()

@@ -1,7 +1,7 @@
+#include "LessonScreen.h"
 #include "LessonTable.h"
 #include "TestSupport.h"
 #include "XScreen.h"
-#include "tst_lessonscreen.h"
 
 #include <QFile>
 #include <QProcess>
@@ -71,18 +71,32 @@ public:
     }
     bool ready() const { return m_tree.copied() && m_standIn.isRunning(); }
     QString filePath(const QString &name) const { return m_tree.filePath(name); }
-    void start()
+    QProcess &process() { return m_process; }
+
+    // Starts the player on its tree and waits for the menu.
+    bool startToMenu()
     {
+        if (!ready())
+            return false;
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(m_tree.program(QStringLiteral("VX590_Theory")), {});
+        return menuShown();
     }
-    QProcess &process() { return m_process; }
 
 private:
     StandIn m_standIn;
     InstalledTree m_tree;
     QProcess m_process;
 };
+
+// Presses a lesson's quit button; the player ends cleanly. The last step of a test.
+void quitFromLesson(InstalledPlayer &player)
+{
+    press(Button::Quit);
+    QVERIFY(player.process().waitForFinished(20000));
+    QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(player.process().exitCode(), 0);
+}
 
 } // namespace
 
@@ -96,9 +110,7 @@ private slots:
     void walkTheWholeCourse()
     {
         InstalledPlayer player;
-        QVERIFY(player.ready());
-        player.start();
-        QVERIFY(menuShown());
+        QVERIFY(player.startToMenu());
         enterCourse();
         const QList<int> course = lessons::lessonCodes();
         QCOMPARE(course.size(), 17);
@@ -110,18 +122,13 @@ private slots:
         // The menu still enters the course afterwards.
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit);
-        QVERIFY(player.process().waitForFinished(20000));
-        QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(player.process().exitCode(), 0);
+        quitFromLesson(player);
     }
 
     void returnFromALessonShowsTheMenu()
     {
         InstalledPlayer player;
-        QVERIFY(player.ready());
-        player.start();
-        QVERIFY(menuShown());
+        QVERIFY(player.startToMenu());
         enterCourse();
         QVERIFY(lessonShown(11));
         press(Button::Next);
@@ -130,23 +137,16 @@ private slots:
         QVERIFY(menuShown());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit);
-        QVERIFY(player.process().waitForFinished(20000));
-        QCOMPARE(player.process().exitCode(), 0);
+        quitFromLesson(player);
     }
 
     void quitFromALesson()
     {
         InstalledPlayer player;
-        QVERIFY(player.ready());
-        player.start();
-        QVERIFY(menuShown());
+        QVERIFY(player.startToMenu());
         enterCourse();
         QVERIFY(lessonShown(11));
-        press(Button::Quit);
-        QVERIFY(player.process().waitForFinished(20000));
-        QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(player.process().exitCode(), 0);
+        quitFromLesson(player);
     }
 
     // A missing first lesson ends in a message naming its file; its OK brings back the menu.
@@ -155,8 +155,7 @@ private slots:
         InstalledPlayer player;
         QVERIFY(player.ready());
         QVERIFY(QFile::remove(player.filePath(QStringLiteral("BAK/11.bak"))));
-        player.start();
-        QVERIFY(menuShown());
+        QVERIFY(player.startToMenu());
         enterCourse();
         const QString box =
             waitForWindow(QStringLiteral("提示"), 30000, player.process().processId());

@@ -1,4 +1,4 @@
-#include "tst_flashplayer_support.h"
+#include "FlashPlayerSupport.h"
 
 #include "player/Main.h"
 

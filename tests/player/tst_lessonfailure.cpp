@@ -1,9 +1,9 @@
 #include "LessonFile.h"
+#include "LessonScreen.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
-#include "tst_lessonscreen.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "LessonFile.h"
-#include "tst_lessonmovies.h"
+#include "LessonMovies.h"
 
 #include <QTest>
 #include <QtEndian>

@@ -1,4 +1,6 @@
 #include "LessonFile.h"
+#include "LessonScreen.h"
+#include "MessageBoxRecorder.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/AC_1.h"
@@ -6,7 +8,6 @@
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
 #include "player/Main.h"
-#include "tst_lessonscreen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -280,8 +281,12 @@ private slots:
                      press(lesson, lessonscreen::Button::Minimise);
                      const bool asked = QTest::qWaitFor(
                          [&] {
+                             // A window manager iconifies the window some time after
+                             // the program asks; a user can bring it back only then.
                              return m_form->minimizedLesson() == lesson &&
-                                    (!restorable || (m_form->windowState() & Qt::WindowMinimized));
+                                    (!restorable ||
+                                     ((m_form->windowState() & Qt::WindowMinimized) &&
+                                      !m_form->windowHandle()->isExposed()));
                          },
                          10000);
                      if (!asked) {
@@ -378,7 +383,7 @@ private slots:
                     connect(fls, &player::FlashPlayer::movieFailed, watching.get(),
                             [&reported](const QString &said) { reported << said; });
                 });
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
         watching.reset();
         QCOMPARE(reported.size(), 1);

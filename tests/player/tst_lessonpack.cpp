@@ -1,7 +1,7 @@
 #include "LessonFile.h"
+#include "LessonMovies.h"
 #include "LessonTable.h"
 #include "TestSupport.h"
-#include "tst_lessonmovies.h"
 
 #include <QCryptographicHash>
 #include <QDir>

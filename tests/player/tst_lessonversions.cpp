@@ -1,11 +1,11 @@
 #include "LessonFile.h"
+#include "LessonScreen.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
-#include "tst_lessonscreen.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
 #include <QCheckBox>
@@ -108,7 +109,7 @@ private slots:
         setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword")->setText(password);
         setuptest::control<QCheckBox>(dialog.get(), "CheckBox1")->setChecked(ticked);
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnTest")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
 #include "common/IniFile.h"
@@ -107,16 +108,14 @@ private slots:
         setuptest::control<QLineEdit>(dialog.get(), "Insurance_Edt")->setText(insurance);
         setuptest::control<QWidget>(dialog.get(), "BtnCancel")->setFocus();
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
         QCOMPARE(boxes.seen[0].text, message);
         QCOMPARE(boxes.seen[0].buttons.size(), 1);
-        QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->focusWidget()->objectName(), focus);
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
-        QVERIFY(!QFile::exists(storePath()));
+        verifyNothingSaved(dialog.get(), folder, before);
     }
 
     // clang-format off
@@ -170,7 +169,7 @@ private slots:
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(boxes.seen.isEmpty());
         QVERIFY(!dialog->isVisible());
@@ -228,7 +227,7 @@ private slots:
         }
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QVERIFY(boxes.seen.isEmpty());
         QVERIFY(!dialog->isVisible());
@@ -259,15 +258,13 @@ private slots:
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         QVERIFY2(boxes.seen[0].text.endsWith(path + QStringLiteral(": ") + reason),
                  qPrintable(boxes.seen[0].text));
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
-        QVERIFY(!QFile::exists(storePath()));
+        verifyNothingSaved(dialog.get(), folder, before);
     }
 
     // A value is one line of config.ini and is never saved cut: such entries are refused,
@@ -310,15 +307,13 @@ private slots:
         QCOMPARE(target->text(), value); // the edit takes it whole, so it is refused, not cut
         setuptest::control<QWidget>(dialog.get(), "BtnCancel")->setFocus();
 
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         setuptest::control<QPushButton>(dialog.get(), qPrintable(button))->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text, message);
         QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
-        QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->focusWidget()->objectName(), edit);
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
-        QVERIFY(!QFile::exists(storePath()));
+        verifyNothingSaved(dialog.get(), folder, before);
     }
 
     // A value longer than an edit usually takes is shown whole; the longest accepted is saved
@@ -334,7 +329,7 @@ private slots:
         auto *password = setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword");
         QCOMPARE(password->text().size(), 40000);
         {
-            testsupport::MessageBoxWatcher boxes;
+            testsupport::MessageBoxRecorder boxes;
             setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
             QCOMPARE(boxes.seen.size(), 1);
             QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
@@ -396,7 +391,7 @@ private slots:
         testsupport::TempFolder folder;
         const QString path = folder.filePath(QStringLiteral("config.ini"));
         QVERIFY(testsupport::makeRefusedFile(path, QStringLiteral("fifo")));
-        testsupport::MessageBoxWatcher boxes;
+        testsupport::MessageBoxRecorder boxes;
         auto dialog = setuptest::showDialog(folder);
         QTRY_COMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
@@ -416,6 +411,15 @@ private slots:
 
 private:
     QString storePath() const { return m_store->filePath(QStringLiteral("morvat/registry.ini")); }
+
+    // A refused save leaves the dialog up, config.ini as it was before, and no store.
+    void verifyNothingSaved(const QWidget *dialog, const testsupport::TempFolder &folder,
+                            const QByteArray &before) const
+    {
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+        QVERIFY(!QFile::exists(storePath()));
+    }
 
     // Entries with blanks and control characters around them, which saving removes.
     static void enterEntries(QWidget *dialog)

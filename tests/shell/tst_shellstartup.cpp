@@ -5,6 +5,7 @@
 #include "shell/Texts.h"
 
 #include "HttpServer.h"
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "XScreen.h"
 
@@ -19,7 +20,7 @@
 using shell::TMain_Form;
 using testsupport::HttpServer;
 using testsupport::InstalledTree;
-using testsupport::MessageBoxWatcher;
+using testsupport::MessageBoxRecorder;
 using testsupport::StandIn;
 using testsupport::TempFolder;
 
@@ -118,10 +119,10 @@ void TestShellStartUp::failedCheckShowsNoWindow()
     TempFolder folder;
     folder.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
 
-    MessageBoxWatcher watcher;
+    MessageBoxRecorder recorder;
     QCOMPARE(shell::runShell(*qApp, folder.folder()), 1);
-    QCOMPARE(watcher.seen.size(), 1);
-    QCOMPARE(watcher.seen.constFirst().text, QStringLiteral("不能连接系统数据库,请检查系统配置!"));
+    QCOMPARE(recorder.seen.size(), 1);
+    QCOMPARE(recorder.seen.constFirst().text, QStringLiteral("不能连接系统数据库,请检查系统配置!"));
     QVERIFY(!shownForm());
     QCOMPARE(server.requests().size(), 0);
 }

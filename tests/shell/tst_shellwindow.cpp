@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 
 #include "HttpServer.h"
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -15,7 +16,7 @@
 using browsertest::evalJs;
 using shell::TMain_Form;
 using testsupport::HttpServer;
-using testsupport::MessageBoxWatcher;
+using testsupport::MessageBoxRecorder;
 using testsupport::TempFolder;
 
 namespace {
@@ -127,7 +128,7 @@ void TestShellWindow::errorPageWithoutMessage()
     QFETCH(QString, comID);
     QFETCH(QString, error);
 
-    MessageBoxWatcher watcher;
+    MessageBoxRecorder recorder;
     common::ServerSettings settings = browsertest::settingsFor(0);
     settings.InsuranceIP = insuranceIP;
     settings.ComID = comID;
@@ -140,7 +141,7 @@ void TestShellWindow::errorPageWithoutMessage()
     QTRY_VERIFY(evalJs(form.browser(), "document.body ? document.body.innerText : ''")
                     .toString()
                     .contains(error));
-    QVERIFY(watcher.seen.isEmpty());
+    QVERIFY(recorder.seen.isEmpty());
     QVERIFY(form.isVisible());
 }
 

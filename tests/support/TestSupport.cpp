@@ -1,7 +1,5 @@
 #include "TestSupport.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -262,24 +260,6 @@ QList<ServerKind> serverKinds()
         {"2012 and later", args("--tds 7.4 --encrypt off"), tls12, "7.4", ourTls12},
         {"forced encryption", args("--tds 7.4 --encrypt req"), tls12, "7.4", ourTls12},
     };
-}
-
-MessageBoxWatcher::MessageBoxWatcher(QObject *parent) : QObject(parent)
-{
-    connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::poll);
-    m_timer.start(20);
-}
-
-void MessageBoxWatcher::poll()
-{
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible())
-        return;
-    Seen s{box->windowTitle(), box->text(), box->icon(), {}};
-    for (QAbstractButton *button : box->buttons())
-        s.buttons << button->text();
-    seen.append(s);
-    box->accept();
 }
 
 int runProgram(const QString &program, const QStringList &arguments, int timeoutMs,

@@ -139,27 +139,6 @@ struct ServerKind
 };
 QList<ServerKind> serverKinds();
 
-// Watches for modal message boxes; records each one and accepts it.
-class MessageBoxWatcher : public QObject
-{
-    Q_OBJECT
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList buttons;
-    };
-
-    explicit MessageBoxWatcher(QObject *parent = nullptr);
-    QList<Seen> seen;
-
-private:
-    void poll();
-    QTimer m_timer;
-};
-
 // Runs a program to its end (killing it after timeoutMs) and returns its exit code,
 // or -1 when it crashed or timed out. Output goes to the test's own output.
 int runProgram(const QString &program, const QStringList &arguments, int timeoutMs,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+// The fields of a client's LOGIN7 packet that the stand-in checks or logs.
 struct Login7Request
 {
     quint32 tdsVersion = 0;

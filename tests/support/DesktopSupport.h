@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LessonScreen.h"
 #include "TestSupport.h"
-#include "tst_lessonscreen.h"
 
 #include <QColor>
 #include <QImage>
