@@ -4,6 +4,7 @@
 #include "shell/Texts.h"
 
 #include "HttpServer.h"
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -33,6 +34,7 @@
 using browsertest::ModalAnswerer;
 using shell::TMain_Form;
 using testsupport::HttpServer;
+using testsupport::MessageBoxRecorder;
 
 namespace {
 const QString kQueue = QStringLiteral("lab-pdf");
@@ -327,14 +329,9 @@ void TestShellPrint::print()
     const QString folder = out.filePath(QStringLiteral("printed"));
     QVERIFY(QDir().mkpath(folder));
     const QString file = QDir(folder).filePath(QStringLiteral("claim.pdf"));
-    QStringList messages;
+    MessageBoxRecorder boxes;
     QSizeF dialogSize;
     m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
-        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-            messages << box->text();
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
         auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
         QVERIFY(printDialog);
         answerPrintDialog(dialog, toCups ? kQueue : printToFile(), toCups ? QString() : file,
@@ -375,13 +372,17 @@ void TestShellPrint::print()
     QCOMPARE(finished.count(), 1);
     const bool printed = pageSize.isValid();
     QCOMPARE(finished.constFirst().constFirst().toBool(), printed);
+    QStringList messages;
+    for (const MessageBoxRecorder::Seen &box : std::as_const(boxes.seen)) {
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        messages << box.text;
+    }
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
     if (!printed) {
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(m_answerer->seen, (QStringList{"QPrintDialog", "QMessageBox"}));
         return;
     }
-    QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
 
     QString printedFile = file;
     if (toCups) {
