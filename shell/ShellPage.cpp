@@ -9,6 +9,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -43,6 +45,41 @@ QCheckBox *blockBox(bool offer)
 {
     return offer ? new QCheckBox(texts::blockPageDialogs()) : nullptr;
 }
+
+// The browser puts a print that a page asks for while it loads off until it has loaded, and
+// a close asked for meanwhile drops that print: a receipt's "print(); close();" in its
+// script or onload would close unprinted. Such a close waits until the page has loaded, and
+// so has been printed; the window then waits for the printer (ShellWindow).
+QWebEngineScript printBeforeCloseScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("veradane-print-before-close"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral(R"((function () {
+    var print = window.print, close = window.close;
+    var loaded = false, printAsked = false, closeAsked = false;
+    window.addEventListener('load', function () {
+        // After the load handlers, and after the print that waited for them.
+        setTimeout(function () {
+            loaded = true;
+            if (closeAsked)
+                close.call(window);
+        }, 0);
+    });
+    window.print = function () {
+        printAsked = printAsked || !loaded;
+        return print.call(window);
+    };
+    window.close = function () {
+        if (loaded || !printAsked)
+            return close.call(window);
+        closeAsked = true;
+    };
+})();)"));
+    return script;
+}
 } // namespace
 
 void registerUrlSchemes()
@@ -64,6 +101,7 @@ ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePa
     settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    scripts().insert(printBeforeCloseScript());
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         m_dialogsBlocked = false;
         m_dialogsInRow = 0;

@@ -71,7 +71,13 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
             WebBrowser1->stop();
     });
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
-        if (m_kind == Kind::PopUp)
+        if (m_kind != Kind::PopUp)
+            return;
+        // A receipt page prints itself and closes: the window stays until the page has gone
+        // to the printer, or the student declined to print it.
+        if (m_printer)
+            m_closeAfterPrint = true;
+        else
             close();
     });
     if (m_kind == Kind::PopUp) {
@@ -246,12 +252,15 @@ void ShellWindow::printPage()
 {
     if (m_printer)
         return; // one page on the printer at a time
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(WebBrowser1->title());
-    QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted)
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setDocName(WebBrowser1->title());
+    QPrintDialog dialog(m_printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        m_printer.reset();
+        if (m_closeAfterPrint)
+            close();
         return;
-    m_printer = std::move(printer);
+    }
     WebBrowser1->print(m_printer.get());
 }
 
@@ -261,6 +270,8 @@ void ShellWindow::onPrintFinished(bool success)
     if (!success)
         gui::showMessage(texts::printFailed(), QMessageBox::Warning, this);
     emit printFinished(success);
+    if (m_closeAfterPrint)
+        close();
 }
 
 } // namespace shell

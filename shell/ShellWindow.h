@@ -70,7 +70,9 @@ private:
     DownloadManagerWidget *const m_downloads;
     QShortcut *const m_escape;
     QList<QPointer<ShellWindow>> m_popUps;
+    // From the print dialog until the page has been printed.
     std::unique_ptr<QPrinter> m_printer;
+    bool m_closeAfterPrint = false;
     bool m_loading = false;
     bool m_pageFullScreen = false;
     bool m_fullScreenBeforePage = false;
