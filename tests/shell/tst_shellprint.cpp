@@ -233,18 +233,217 @@ class TestShellPrint : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void cleanupTestCase();
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
+        m_cups = std::make_unique<PdfPrinterServer>(230);
+        // Only the test's own server, never the machine's printers; set before Qt first asks CUPS.
+        qputenv("CUPS_SERVER", QFile::encodeName(m_cups->socket()));
+        if (!m_cups->why().isEmpty())
+            qWarning("printing to CUPS is left out: %s", qPrintable(m_cups->why()));
+    }
+    void init()
+    {
+        m_server = std::make_unique<HttpServer>();
+        m_server->serve("/VX590/", claimPages());
+        m_form = browsertest::openShell(*m_server);
+        QVERIFY(m_form);
+        m_form->browser()->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return m_form->browser()->focusProxy()->hasFocus(); }));
+    }
+    void cleanup()
+    {
+        m_answerer.reset();
+        m_form.reset();
+        m_server.reset();
+    }
+    void cleanupTestCase() { m_cups.reset(); }
 
-    void print_data();
-    void print();
-    void receipt_data();
-    void receipt();
+    void print_data()
+    {
+        QTest::addColumn<Trigger>("how");
+        QTest::addColumn<bool>("toCups");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("message");
+        // The printer's own page size, which the printed pages take; invalid: nothing printed.
+        QTest::addColumn<QPageSize>("pageSize");
+
+        const QString none;
+        QTest::newRow("window.print() to CUPS")
+            << Trigger::Script << true << Answer::Print << none << QPageSize(QPageSize::A5);
+        QTest::newRow("Ctrl+P to a PDF file")
+            << Trigger::Keys << false << Answer::Print << none << QPageSize(QPageSize::A4);
+        QTest::newRow("file's folder gone") << Trigger::Keys << false << Answer::PrintFolderGone
+                                            << shell::texts::printFailed() << QPageSize();
+        QTest::newRow("cancelled")
+            << Trigger::Script << false << Answer::Cancel << none << QPageSize();
+    }
+    void print()
+    {
+        QFETCH(Trigger, how);
+        QFETCH(bool, toCups);
+        QFETCH(Answer, answer);
+        QFETCH(QString, message);
+        QFETCH(QPageSize, pageSize);
+
+        if (toCups && !m_cups->why().isEmpty())
+            QSKIP(qPrintable(m_cups->why()));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString folder = out.filePath(QStringLiteral("printed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("claim.pdf"));
+        MessageBoxRecorder boxes;
+        QSizeF dialogSize;
+        m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
+            auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
+            QVERIFY(printDialog);
+            answerPrintDialog(dialog, toCups ? kQueue : printToFile(), toCups ? QString() : file,
+                              answer != Answer::Cancel);
+            if (answer == Answer::Cancel)
+                return;
+            dialogSize = printDialog->printer()->pageLayout().fullRect(QPageLayout::Point).size();
+            if (answer == Answer::PrintFolderGone)
+                QVERIFY(QDir(folder).removeRecursively());
+        });
+        QSignalSpy finished(m_form.get(), &shell::ShellWindow::printFinished);
+        const bool cupsUp = m_cups->why().isEmpty();
+        const int jobsBefore = cupsUp ? m_cups->jobs(QStringLiteral("all")) : 0;
+        const QStringList printedBefore =
+            cupsUp ? QDir(m_cups->outFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files)
+                   : QStringList();
+        trigger(how);
+
+        if (answer == Answer::Cancel) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_answerer->seen, QStringList{"QPrintDialog"}, 20000);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            // Nothing was left on its way to the printer: the next print asks again at once.
+            trigger(how);
+            QTRY_COMPARE_WITH_TIMEOUT(m_answerer->seen,
+                                      (QStringList{"QPrintDialog", "QPrintDialog"}), 20000);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(finished.count(), 0);
+            QVERIFY(!QFile::exists(file));
+            if (!cupsUp)
+                return;
+            QCOMPARE(m_cups->jobs(QStringLiteral("all")), jobsBefore);
+            QCOMPARE(QDir(m_cups->outFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files),
+                     printedBefore);
+            return;
+        }
+
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.count(), 1);
+        const bool printed = pageSize.isValid();
+        QCOMPARE(finished.constFirst().constFirst().toBool(), printed);
+        QStringList messages;
+        for (const MessageBoxRecorder::Seen &box : std::as_const(boxes.seen)) {
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            messages << box.text;
+        }
+        QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
+        if (!printed) {
+            QVERIFY(!QFile::exists(file));
+            return;
+        }
+
+        QString printedFile = file;
+        if (toCups) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_cups->jobs(QStringLiteral("completed")), jobsBefore + 1,
+                                      60000);
+            QStringList files =
+                QDir(m_cups->outFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            for (const QString &before : printedBefore)
+                files.removeAll(before);
+            QCOMPARE(files.size(), 1);
+            printedFile = QDir(m_cups->outFolder()).filePath(files.constFirst());
+        }
+        const QSizeF expected = pageSize.size(QPageSize::Point);
+        QVERIFY2(qAbs(dialogSize.width() - expected.width()) < 2 &&
+                     qAbs(dialogSize.height() - expected.height()) < 2,
+                 qPrintable(QStringLiteral("the dialog's page: %1 x %2 pt")
+                                .arg(dialogSize.width())
+                                .arg(dialogSize.height())));
+        const PdfFacts facts = pdfFacts(printedFile);
+        QCOMPARE(facts.pages, 2);
+        QVERIFY2(qAbs(facts.size.width() - expected.width()) < 2 &&
+                     qAbs(facts.size.height() - expected.height()) < 2,
+                 qPrintable(QStringLiteral("printed page: %1 x %2 pt")
+                                .arg(facts.size.width())
+                                .arg(facts.size.height())));
+        checkSquares(printedFile, out.path());
+    }
+    void receipt_data()
+    {
+        QTest::addColumn<QByteArray>("onload");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("print");
+
+        const QByteArray none;
+        const QByteArray printAndClose = "window.print(); window.close();";
+        QTest::newRow("script while loading") << none << printAndClose << true;
+        QTest::newRow("body onload") << printAndClose << none << true;
+        QTest::newRow("after loading")
+            << none
+            << "onload = function () { setTimeout(function () {" + printAndClose + "}, 0); };"
+            << true;
+        QTest::newRow("declined") << none << printAndClose << false;
+    }
+    // A pop-up receipt that prints itself and closes: it closes once printed, or declined.
+    void receipt()
+    {
+        QFETCH(QByteArray, onload);
+        QFETCH(QByteArray, script);
+        QFETCH(bool, print);
+
+        QByteArray page = claimPages();
+        if (!onload.isEmpty())
+            page.replace("<body>", "<body onload=\"" + onload + "\">");
+        if (!script.isEmpty())
+            page.replace("</body>", "<script>" + script + "</script></body>");
+        m_server->serve("/VX590/receipt.html", page);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString file = out.filePath(QStringLiteral("receipt.pdf"));
+        // What happened to the pop-up, in order; heard while the test runs.
+        QStringList events;
+        QObject listening;
+        m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
+            auto *window = qobject_cast<shell::ShellWindow *>(dialog->parentWidget());
+            QVERIFY(window && window->kind() == shell::ShellWindow::Kind::PopUp);
+            connect(window, &shell::ShellWindow::printFinished, &listening,
+                    [&](bool success) { events << (success ? "printed" : "not printed"); });
+            answerPrintDialog(dialog, printToFile(), file, print);
+        });
+        // The page goes to the printer only once it has loaded, long after the window opened.
+        browsertest::evalJs(m_form->browser(),
+                            QStringLiteral("window.open('/VX590/receipt.html'); true"));
+        QCOMPARE(m_form->popUps().size(), 1);
+        connect(m_form->popUps().constFirst(), &QObject::destroyed, &listening,
+                [&] { events << "closed"; });
+
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("closed")), 60000);
+        QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
+        QCOMPARE(events, print ? (QStringList{"printed", "closed"}) : QStringList{"closed"});
+        QVERIFY(m_form->popUps().isEmpty());
+        QCOMPARE(QFile::exists(file), print);
+        if (!print)
+            return;
+        QCOMPARE(pdfFacts(file).pages, 2);
+        checkSquares(file, out.path());
+    }
 
 private:
-    void trigger(Trigger how);
+    void trigger(Trigger how)
+    {
+        if (how == Trigger::Keys)
+            QTest::keyClick(m_form->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        else // later, so that the script's own call does not hold the answer
+            browsertest::evalJs(m_form->browser(), QStringLiteral("setTimeout(window.print, 0)"));
+    }
 
     QTemporaryDir m_home;
     std::unique_ptr<PdfPrinterServer> m_cups;
@@ -252,223 +451,6 @@ private:
     std::unique_ptr<TMain_Form> m_form;
     std::unique_ptr<ModalAnswerer> m_answerer;
 };
-
-void TestShellPrint::initTestCase()
-{
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
-    m_cups = std::make_unique<PdfPrinterServer>(230);
-    // Only the test's own server, never the machine's printers; set before Qt first asks CUPS.
-    qputenv("CUPS_SERVER", QFile::encodeName(m_cups->socket()));
-    if (!m_cups->why().isEmpty())
-        qWarning("printing to CUPS is left out: %s", qPrintable(m_cups->why()));
-}
-
-void TestShellPrint::init()
-{
-    m_server = std::make_unique<HttpServer>();
-    m_server->serve("/VX590/", claimPages());
-    m_form = browsertest::openShell(*m_server);
-    QVERIFY(m_form);
-    m_form->browser()->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return m_form->browser()->focusProxy()->hasFocus(); }));
-}
-
-void TestShellPrint::cleanup()
-{
-    m_answerer.reset();
-    m_form.reset();
-    m_server.reset();
-}
-
-void TestShellPrint::cleanupTestCase()
-{
-    m_cups.reset();
-}
-
-void TestShellPrint::trigger(Trigger how)
-{
-    if (how == Trigger::Keys)
-        QTest::keyClick(m_form->windowHandle(), Qt::Key_P, Qt::ControlModifier);
-    else // later, so that the script's own call does not hold the answer
-        browsertest::evalJs(m_form->browser(), QStringLiteral("setTimeout(window.print, 0)"));
-}
-
-void TestShellPrint::print_data()
-{
-    QTest::addColumn<Trigger>("how");
-    QTest::addColumn<bool>("toCups");
-    QTest::addColumn<Answer>("answer");
-    QTest::addColumn<QString>("message");
-    // The printer's own page size, which the printed pages take; invalid: nothing printed.
-    QTest::addColumn<QPageSize>("pageSize");
-
-    const QString none;
-    QTest::newRow("window.print() to CUPS")
-        << Trigger::Script << true << Answer::Print << none << QPageSize(QPageSize::A5);
-    QTest::newRow("Ctrl+P to a PDF file")
-        << Trigger::Keys << false << Answer::Print << none << QPageSize(QPageSize::A4);
-    QTest::newRow("file's folder gone") << Trigger::Keys << false << Answer::PrintFolderGone
-                                        << shell::texts::printFailed() << QPageSize();
-    QTest::newRow("cancelled") << Trigger::Script << false << Answer::Cancel << none << QPageSize();
-}
-
-void TestShellPrint::print()
-{
-    QFETCH(Trigger, how);
-    QFETCH(bool, toCups);
-    QFETCH(Answer, answer);
-    QFETCH(QString, message);
-    QFETCH(QPageSize, pageSize);
-
-    if (toCups && !m_cups->why().isEmpty())
-        QSKIP(qPrintable(m_cups->why()));
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    const QString folder = out.filePath(QStringLiteral("printed"));
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("claim.pdf"));
-    MessageBoxRecorder boxes;
-    QSizeF dialogSize;
-    m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
-        auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
-        QVERIFY(printDialog);
-        answerPrintDialog(dialog, toCups ? kQueue : printToFile(), toCups ? QString() : file,
-                          answer != Answer::Cancel);
-        if (answer == Answer::Cancel)
-            return;
-        dialogSize = printDialog->printer()->pageLayout().fullRect(QPageLayout::Point).size();
-        if (answer == Answer::PrintFolderGone)
-            QVERIFY(QDir(folder).removeRecursively());
-    });
-    QSignalSpy finished(m_form.get(), &shell::ShellWindow::printFinished);
-    const bool cupsUp = m_cups->why().isEmpty();
-    const int jobsBefore = cupsUp ? m_cups->jobs(QStringLiteral("all")) : 0;
-    const QStringList printedBefore =
-        cupsUp ? QDir(m_cups->outFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files)
-               : QStringList();
-    trigger(how);
-
-    if (answer == Answer::Cancel) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_answerer->seen, QStringList{"QPrintDialog"}, 20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        // Nothing was left on its way to the printer: the next print asks again at once.
-        trigger(how);
-        QTRY_COMPARE_WITH_TIMEOUT(m_answerer->seen, (QStringList{"QPrintDialog", "QPrintDialog"}),
-                                  20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(finished.count(), 0);
-        QVERIFY(!QFile::exists(file));
-        if (!cupsUp)
-            return;
-        QCOMPARE(m_cups->jobs(QStringLiteral("all")), jobsBefore);
-        QCOMPARE(QDir(m_cups->outFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files),
-                 printedBefore);
-        return;
-    }
-
-    QVERIFY(finished.wait(120000));
-    QCOMPARE(finished.count(), 1);
-    const bool printed = pageSize.isValid();
-    QCOMPARE(finished.constFirst().constFirst().toBool(), printed);
-    QStringList messages;
-    for (const MessageBoxRecorder::Seen &box : std::as_const(boxes.seen)) {
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        messages << box.text;
-    }
-    QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
-    if (!printed) {
-        QVERIFY(!QFile::exists(file));
-        return;
-    }
-
-    QString printedFile = file;
-    if (toCups) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_cups->jobs(QStringLiteral("completed")), jobsBefore + 1, 60000);
-        QStringList files =
-            QDir(m_cups->outFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-        for (const QString &before : printedBefore)
-            files.removeAll(before);
-        QCOMPARE(files.size(), 1);
-        printedFile = QDir(m_cups->outFolder()).filePath(files.constFirst());
-    }
-    const QSizeF expected = pageSize.size(QPageSize::Point);
-    QVERIFY2(qAbs(dialogSize.width() - expected.width()) < 2 &&
-                 qAbs(dialogSize.height() - expected.height()) < 2,
-             qPrintable(QStringLiteral("the dialog's page: %1 x %2 pt")
-                            .arg(dialogSize.width())
-                            .arg(dialogSize.height())));
-    const PdfFacts facts = pdfFacts(printedFile);
-    QCOMPARE(facts.pages, 2);
-    QVERIFY2(qAbs(facts.size.width() - expected.width()) < 2 &&
-                 qAbs(facts.size.height() - expected.height()) < 2,
-             qPrintable(QStringLiteral("printed page: %1 x %2 pt")
-                            .arg(facts.size.width())
-                            .arg(facts.size.height())));
-    checkSquares(printedFile, out.path());
-}
-
-void TestShellPrint::receipt_data()
-{
-    QTest::addColumn<QByteArray>("onload");
-    QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<bool>("print");
-
-    const QByteArray none;
-    const QByteArray printAndClose = "window.print(); window.close();";
-    QTest::newRow("script while loading") << none << printAndClose << true;
-    QTest::newRow("body onload") << printAndClose << none << true;
-    QTest::newRow("after loading")
-        << none << "onload = function () { setTimeout(function () {" + printAndClose + "}, 0); };"
-        << true;
-    QTest::newRow("declined") << none << printAndClose << false;
-}
-
-// A pop-up receipt that prints itself and closes: it closes once printed, or declined.
-void TestShellPrint::receipt()
-{
-    QFETCH(QByteArray, onload);
-    QFETCH(QByteArray, script);
-    QFETCH(bool, print);
-
-    QByteArray page = claimPages();
-    if (!onload.isEmpty())
-        page.replace("<body>", "<body onload=\"" + onload + "\">");
-    if (!script.isEmpty())
-        page.replace("</body>", "<script>" + script + "</script></body>");
-    m_server->serve("/VX590/receipt.html", page);
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    const QString file = out.filePath(QStringLiteral("receipt.pdf"));
-    // What happened to the pop-up, in order; heard while the test runs.
-    QStringList events;
-    QObject listening;
-    m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
-        auto *window = qobject_cast<shell::ShellWindow *>(dialog->parentWidget());
-        QVERIFY(window && window->kind() == shell::ShellWindow::Kind::PopUp);
-        connect(window, &shell::ShellWindow::printFinished, &listening,
-                [&](bool success) { events << (success ? "printed" : "not printed"); });
-        answerPrintDialog(dialog, printToFile(), file, print);
-    });
-    // The page goes to the printer only once it has loaded, long after the window opened.
-    browsertest::evalJs(m_form->browser(),
-                        QStringLiteral("window.open('/VX590/receipt.html'); true"));
-    QCOMPARE(m_form->popUps().size(), 1);
-    connect(m_form->popUps().constFirst(), &QObject::destroyed, &listening,
-            [&] { events << "closed"; });
-
-    QTRY_VERIFY_WITH_TIMEOUT(events.contains(QStringLiteral("closed")), 60000);
-    QCOMPARE(m_answerer->seen, QStringList{"QPrintDialog"});
-    QCOMPARE(events, print ? (QStringList{"printed", "closed"}) : QStringList{"closed"});
-    QVERIFY(m_form->popUps().isEmpty());
-    QCOMPARE(QFile::exists(file), print);
-    if (!print)
-        return;
-    QCOMPARE(pdfFacts(file).pages, 2);
-    checkSquares(file, out.path());
-}
 
 BROWSER_TEST_MAIN(TestShellPrint)
 #include "tst_shellprint.moc"
