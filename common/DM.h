@@ -43,8 +43,8 @@ private:
     void DataModuleCreate();
     bool openMaster(QString *error, QString *detail);
     // before: the master login just made, whose server need not be asked again.
-    ConnectionResult open(const QString &connectionName, const QString &catalog,
-                          const ConnectionResult *before, QString *error);
+    bool open(const QString &connectionName, const QString &catalog, const ConnectionResult *before,
+              ConnectionResult *result, QString *error);
 
     Reader m_reader;
     QString m_configFile;

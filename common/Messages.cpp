@@ -30,6 +30,13 @@ QString badPort(const QString &server)
     return QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);
 }
 
+QString unpassableValue(const QString &key, const QString &what)
+{
+    return QStringLiteral("The value of %1 contains %2, which the database driver "
+                          "cannot be given.")
+        .arg(key, what);
+}
+
 QString hostNotFound(const QString &host)
 {
     return QStringLiteral("找不到数据库服务器“%1”").arg(host);

@@ -20,6 +20,9 @@ QString masterFailed();
 QString databaseFailed(Reader reader);
 
 QString badPort(const QString &server);
+// key: the driver's keyword, never the value, which may be the password; what: the part of
+// the value that cannot be passed, quoted.
+QString unpassableValue(const QString &key, const QString &what);
 QString hostNotFound(const QString &host);
 QString noBrowser(const QString &host, const QString &instance);
 QString unknownInstance(const QString &host, const QString &instance);

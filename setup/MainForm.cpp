@@ -200,7 +200,7 @@ void TMain_Form::BtnTestClick()
         FUi->CheckBox1->isChecked() ? trimEntry(FUi->Lp_Edit->text()) : QStringLiteral("Master");
     QString why;
     if (!ConnectionTest::run(FConnectionName, {FServerName, FUserName, FUserPassword, catalog},
-                             &why, FEncrypt)) {
+                             FEncrypt, &why)) {
         gui::showMessage(QStringLiteral("不能连接商务数据库,") + why +
                              QStringLiteral("请检查系统配置。"),
                          QMessageBox::Critical, this);
