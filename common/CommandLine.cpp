@@ -73,8 +73,9 @@ int runCheck(Reader reader)
         printLine(stderr, dm.configNotice());
     QString error, detail;
     if (!dm.OpenDatabases(&error, &detail)) {
-        if (!error.isEmpty())
-            printLine(stderr, error);
+        if (dm.failedSilently())
+            return 1;
+        printLine(stderr, error);
         if (!detail.isEmpty())
             printLine(stderr, detail);
         return 1;

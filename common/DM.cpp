@@ -106,6 +106,7 @@ bool TDM_Form::openMaster(QString *error, QString *detail)
 
 bool TDM_Form::OpenDatabases(QString *error, QString *detail)
 {
+    m_failedSilently = false;
     if (!m_configError.isEmpty())
         return fail(error, m_configError);
     const OpenSequence sequence = openSequence(m_reader);
@@ -116,8 +117,10 @@ bool TDM_Form::OpenDatabases(QString *error, QString *detail)
     if (!sequence.closeBeforeMaster)
         closeIfAdded(ADOConnection1);
     if (sequence.stopWithoutConnectionString &&
-        BuildConnectionString(m_settings.DataBase).isEmpty())
-        return fail(error, QString());
+        BuildConnectionString(m_settings.DataBase).isEmpty()) {
+        m_failedSilently = true;
+        return false;
+    }
     QString why;
     if (!open(ADOConnection1, m_settings.DataBase, &m_master, &m_login, &why)) {
         if (detail)
