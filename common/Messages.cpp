@@ -4,6 +4,11 @@
 
 namespace common::messages {
 
+QString messageBoxCaption()
+{
+    return QStringLiteral("提示");
+}
+
 QString configMissing(const QString &path)
 {
     return QStringLiteral("配置文件[") + path + QStringLiteral("]不存在!");

@@ -8,8 +8,12 @@ namespace common {
 
 struct ConnectionResult;
 
-// What the player and the shell tell their users about the database check, in one place.
+// What the player and the shell tell their users about the database check, in one place,
+// and what common tells the users of every program.
 namespace messages {
+
+// The caption of every message box: "提示".
+QString messageBoxCaption();
 
 QString configMissing(const QString &path);
 QString configUnreadable(const QString &reason);
