@@ -107,7 +107,8 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
             return;
         }
         if (type == Tds::Login7 && m_config.mode == FaultMode::Normal) {
-            if (const auto request = Login7Request::parse(message)) {
+            Login7Request request;
+            if (Login7Request::parse(message, &request)) {
                 m_log.write(m_tlsState == Tls::None
                                 ? QStringLiteral("login7 tls=no")
                                 : QStringLiteral("login7 tls=") + m_tls->version());
@@ -116,7 +117,7 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
                     m_tls.reset();
                     m_tlsState = Tls::None;
                 }
-                handleLogin(*request);
+                handleLogin(request);
                 return;
             }
         }
