@@ -1,7 +1,7 @@
 # The compile settings of every target, after qBittorrent's CommonConfig: the base libraries
-# (common, lessonfile, scenegraph) link veradane_settings PUBLIC, so everything built on them
-# has it; the few targets that link none of them (the TDS stand-in, the test and bench support
-# libraries) link it themselves. Warnings for all code, and for the programs' own code no
+# (veradane_core, veradane_course, veradane_webengine) link veradane_settings PUBLIC, so
+# everything built on them has it; the few targets that link none of them (the TDS stand-in,
+# the test and bench support libraries) link it themselves. Warnings for all code, and for the programs' own code no
 # implicit conversion of char strings to QString: tests, benches and test tools, whose tables
 # are full of plain string literals, set VERADANE_TEST_CODE and keep the conversion.
 # -DVERADANE_WERROR=ON (as CI builds) turns warnings into errors.

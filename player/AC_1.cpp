@@ -1,6 +1,5 @@
 #include "AC_1.h"
 
-#include "CourseCommand.h"
 #include "FlashPlayer.h"
 
 #include <QCloseEvent>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <utility>
 
 namespace player {
 
@@ -66,13 +66,14 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
         fail(args);
         return;
     }
-    switch (parseCourseCommand(command)) {
+    const CourseCall call = parseCourseCall(command, args);
+    switch (call.command) {
     case CourseCommand::Group:
     case CourseCommand::Class:
     case CourseCommand::Return:
     case CourseCommand::Quit:
         FHost.setMinimizedLesson(nullptr);
-        FHost.setPendingCommand(command, args);
+        FEndingCall = call;
         endLesson();
         break;
     case CourseCommand::Mini:
@@ -91,6 +92,7 @@ void TAC_1_Form::begin(const QString &file)
     FShown = false;
     FLessonFile = file;
     FFailure.clear();
+    FEndingCall = {};
 }
 
 void TAC_1_Form::waitUnderneath()
@@ -102,11 +104,11 @@ void TAC_1_Form::waitUnderneath()
         show();
 }
 
-int TAC_1_Form::exec()
+CourseCall TAC_1_Form::exec()
 {
     if (FEnded) {
         FEnded = false;
-        return 0;
+        return std::exchange(FEndingCall, {});
     }
     FUp = true;
     if (!isVisible())
@@ -122,7 +124,7 @@ int TAC_1_Form::exec()
     loop.exec(QEventLoop::DialogExec);
     FLoop = nullptr;
     FEnded = false;
-    return 0;
+    return std::exchange(FEndingCall, {});
 }
 
 void TAC_1_Form::fail(const QString &reason)

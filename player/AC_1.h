@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CourseCommand.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -15,8 +17,6 @@ class LessonHost
 {
 public:
     virtual ~LessonHost() = default;
-    // The main window's FPendingCommand and FPendingArgs.
-    virtual void setPendingCommand(const QString &command, const QString &args) = 0;
     // The main window's FMinimizedLesson; nullptr is none.
     virtual void setMinimizedLesson(QWidget *lesson) = 0;
     virtual QWidget *minimizedLesson() const = 0;
@@ -54,8 +54,9 @@ public:
     // lesson's.
     void begin(const QString &file = QString());
     // Covers the stage and runs until the lesson ends, by a command, the system's close or a
-    // failure; a lesson that a command ended before this is not shown any more.
-    int exec();
+    // failure; a lesson that a command ended before this is not shown any more. The command
+    // that ended it; the empty call when something else did.
+    CourseCall exec();
     // On the screen as a lesson: from exec() until the lesson ends.
     bool isUp() const { return FUp; }
     // The lesson file given to begin().
@@ -71,7 +72,7 @@ signals:
     void presented();
     // The lesson ended and the window left the screen.
     void lessonEnded();
-    // The lesson could not play; the lesson ends with nothing pending.
+    // The lesson could not play; the lesson ends with no command.
     void lessonFailed(const QString &reason);
 
 protected:
@@ -90,6 +91,7 @@ private:
     QTimer FShowTimer;
     QString FLessonFile;
     QString FFailure;
+    CourseCall FEndingCall; // the command that ended the lesson, until exec() hands it on
     bool FUp = false;
     bool FEnded = false;
     bool FEngaged = true;

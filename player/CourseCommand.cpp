@@ -1,6 +1,10 @@
 #include "CourseCommand.h"
 
+#include "LessonTable.h"
+
 namespace player {
+
+namespace {
 
 CourseCommand parseCourseCommand(const QString &command)
 {
@@ -18,6 +22,20 @@ CourseCommand parseCourseCommand(const QString &command)
             return entry.command;
     }
     return CourseCommand::None;
+}
+
+} // namespace
+
+CourseCall parseCourseCall(const QString &command, const QString &args)
+{
+    CourseCall call{parseCourseCommand(command), args, 0};
+    if (call.isNone())
+        return {};
+    if (call.command == CourseCommand::Group)
+        call.lesson = lessons::groupLessonCode(args);
+    else if (call.command == CourseCommand::Class)
+        call.lesson = lessons::classLessonCode(args);
+    return call;
 }
 
 } // namespace player

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CourseCommand.h"
 #include "ExternalInterfaceXml.h"
 
 #include <QString>
@@ -12,8 +13,9 @@ class CourseActions
 {
 public:
     virtual ~CourseActions() = default;
-    // Opens a lesson window, makes the request of its loader, and returns once it closed.
-    virtual void ShowLesson(const ExternalInterfaceCall &request) = 0;
+    // Opens a lesson window, makes the request of its loader, and returns once it closed:
+    // the command that closed it, the empty call when something else did.
+    virtual CourseCall ShowLesson(const ExternalInterfaceCall &request) = 0;
     // Go-to-frame on the main window's player.
     virtual void gotoMenuFrame(const QString &target, int frame) = 0;
     virtual void quitApplication() = 0;
@@ -26,24 +28,17 @@ ExternalInterfaceCall LessonCall(int code, bool trailingBlank = true);
 // The same request as ExternalInterface XML, as a Flash host would send it.
 QString LessonRequest(int code, bool trailingBlank = true);
 
-// The main window's interpretation of the courseware commands. The pending pair lives in
-// the main window (a closing lesson window leaves its command there); the dispatcher
-// consumes it.
+// The main window's interpretation of the courseware commands.
 class Dispatcher
 {
 public:
-    Dispatcher(QString &pendingCommand, QString &pendingArgs, CourseActions &actions);
+    explicit Dispatcher(CourseActions &actions);
 
-    // Direct dispatch: a command of the main window's own player.
+    // A command of the main window's own player; then, one after the other, the commands that
+    // ended the lessons it led to.
     void flsFSCommand(const QString &command, const QString &args);
-    // Deferred dispatch: a command that a closed lesson window left pending.
-    void fsChange(const QString &command, const QString &args);
 
 private:
-    void dispatch(const QString &command, const QString &args, bool deferred);
-
-    QString &FPendingCommand;
-    QString &FPendingArgs;
     CourseActions &m_actions;
 };
 

@@ -6,7 +6,8 @@
 #include "FlashBridge.h"
 #include "FlashPage.h"
 
-#include "common/gui/StartUp.h"
+#include "webengine/ChromiumFlags.h"
+#include "webengine/Sandbox.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -95,11 +96,9 @@ FlashPlayer::~FlashPlayer()
 
 QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
 {
-    QByteArray flags = userFlags.trimmed();
     // Pages of one site share one renderer process; Chromium takes all pages of our scheme for
     // one site, so every player of the program runs in one.
-    if (!flags.contains("--process-per-site"))
-        flags = (flags + " --process-per-site").trimmed();
+    const QByteArray flags = webengine::withChromiumFlag(userFlags.trimmed(), "--process-per-site");
 
     // Chromium keeps only the last --js-flags, so the bound joins the user's; V8 takes its
     // flags apart at commas as well as blanks, and Qt keeps a quoted value whole.
@@ -132,7 +131,7 @@ void FlashPlayer::initialize()
 {
     registerScheme();
     applyChromiumFlags();
-    gui::applyChromiumSandboxRule();
+    webengine::applyChromiumSandboxRule();
 }
 
 void FlashPlayer::registerScheme()

@@ -38,10 +38,11 @@ public:
                 QWidget *parent = nullptr);
     ~FlashPlayer() override;
 
-    // Each page's WebAssembly memory stops growing here: 1 GiB, about sixteen times what
-    // Ruffle takes for a lesson. A movie that allocates without end then fails (movieFailed)
+    // Each page's WebAssembly memory stops growing here: 768 MiB, where a lesson file of
+    // 100 MiB still plays (one of 130 MiB does not; the largest measured is 52 MB). A movie
+    // that allocates without end then fails (movieFailed) about 700 MiB above the idle tree
     // instead of taking the machine's memory.
-    static constexpr int wasmMemoryPages = 16384;
+    static constexpr int wasmMemoryPages = 12288;
 
     // Before the QApplication exists.
     static void registerScheme();

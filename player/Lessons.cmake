@@ -1,12 +1,12 @@
 # Lessons: the lesson window, the command dispatch, the loader movie and the demo course.
-# Included at the end of player/CMakeLists.txt, once playerlib exists.
+# Included at the end of player/CMakeLists.txt, once veradane_player exists.
 
-target_sources(playerlib PRIVATE
+target_sources(veradane_player PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AC_1.cpp ${CMAKE_CURRENT_LIST_DIR}/AC_1.h
     ${CMAKE_CURRENT_LIST_DIR}/CourseCommand.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.h
     ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.cpp ${CMAKE_CURRENT_LIST_DIR}/LessonPlayers.h)
-target_link_libraries(playerlib PUBLIC lessonfile)
+target_link_libraries(veradane_player PUBLIC veradane_course)
 
 # The loader movie, embedded in the program as :/movies/Load1.swf.
 set(VERADANE_LOAD1_SWF "${CMAKE_CURRENT_BINARY_DIR}/movies/Load1.swf")
@@ -15,9 +15,9 @@ veradane_add_swf(TARGET load1_swf MAIN Load1 OUTPUT "${VERADANE_LOAD1_SWF}"
                  WIDTH 1024 HEIGHT 768 FPS 24 BGCOLOR FFFFFF VERSION 21 # SWF 32: lessons get the loader's API
                  DEFINES lesson_prefix_length=${VERADANE_LESSON_PREFIX_LENGTH})
 set_source_files_properties("${VERADANE_LOAD1_SWF}" PROPERTIES GENERATED TRUE)
-qt_add_resources(playerlib load1 PREFIX "/movies" BASE "${CMAKE_CURRENT_BINARY_DIR}/movies"
+qt_add_resources(veradane_player load1 PREFIX "/movies" BASE "${CMAKE_CURRENT_BINARY_DIR}/movies"
                  FILES "${VERADANE_LOAD1_SWF}")
-add_dependencies(playerlib load1_swf)
+add_dependencies(veradane_player load1_swf)
 
 # veradane_add_course(TARGET name OUTPUT_DIR dir [DEFINES k=v ...])
 # Builds the course table's lesson movies from course/ and packs each into OUTPUT_DIR/NN.bak.

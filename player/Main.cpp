@@ -5,7 +5,7 @@
 #include "LessonPlayers.h"
 #include "Texts.h"
 
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,11 +92,6 @@ void TMain_Form::uncoverMenu()
     fls->setFocus();
 }
 
-void TMain_Form::fsChange(const QString &command, const QString &args)
-{
-    FDispatcher.fsChange(command, args);
-}
-
 namespace {
 
 // The loader's path, BAK, two backslashes, NN.bak and a blank, as the course folder names it:
@@ -112,7 +107,7 @@ QString lessonFile(const ExternalInterfaceCall &request)
 
 } // namespace
 
-void TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
+CourseCall TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
 {
     FLessonsShown = true;
     // Under the lesson the menu takes no input.
@@ -122,12 +117,13 @@ void TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
     lesson->player()->call(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
-    lesson->exec();
+    const CourseCall next = lesson->exec();
     FLesson = nullptr;
-    // A failed lesson leaves nothing pending, so the menu follows the message.
+    // A failed lesson ended with no command, so the menu follows the message.
     if (!lesson->failure().isEmpty())
         gui::showMessage(texts::lessonCannotPlay(lesson->lessonFile()), QMessageBox::NoIcon, this);
     FLessonPlayers->recycle(lesson);
+    return next;
 }
 
 void TMain_Form::gotoMenuFrame(const QString &target, int frame)
@@ -138,12 +134,6 @@ void TMain_Form::gotoMenuFrame(const QString &target, int frame)
 void TMain_Form::quitApplication()
 {
     QCoreApplication::exit(0);
-}
-
-void TMain_Form::setPendingCommand(const QString &command, const QString &args)
-{
-    FPendingCommand = command;
-    FPendingArgs = args;
 }
 
 void TMain_Form::setMinimizedLesson(QWidget *lesson)

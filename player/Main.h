@@ -30,17 +30,12 @@ public:
     FlashPlayer *player() const { return fls; }
     ApplicationEvents *applicationEvents() const { return ApplicationEvents1; }
 
-    // Left here by a lesson window that closed because of a command; empty when nothing is
-    // pending.
-    const QString &pendingCommand() const { return FPendingCommand; }
-    const QString &pendingArgs() const { return FPendingArgs; }
     // The lesson window that asked for the minimising, for the restore; nullptr is none.
     void setMinimizedLesson(QWidget *lesson) override;
     QWidget *minimizedLesson() const override;
 
     void flsFSCommand(const QString &command, const QString &args);
-    void fsChange(const QString &command, const QString &args);
-    void ShowLesson(const ExternalInterfaceCall &request) override;
+    CourseCall ShowLesson(const ExternalInterfaceCall &request) override;
     void ApplicationEvents1Restore();
 
     // The players that the lesson windows take, kept ready while the menu or a lesson plays.
@@ -55,18 +50,15 @@ private:
     void gotoMenuFrame(const QString &target, int frame) override;
     void quitApplication() override;
     void minimizeApplication() override;
-    void setPendingCommand(const QString &command, const QString &args) override;
 
     FlashPlayer *fls = nullptr;
     ApplicationEvents *ApplicationEvents1 = nullptr;
-    QString FPendingCommand;
-    QString FPendingArgs;
     QPointer<QWidget> FMinimizedLesson;
     QPointer<TAC_1_Form> FLesson; // the lesson up now
     LessonPlayers *FLessonPlayers = nullptr;
     bool FDispatching = false;
     bool FLessonsShown = false;
-    Dispatcher FDispatcher{FPendingCommand, FPendingArgs, *this};
+    Dispatcher FDispatcher{*this};
 };
 
 } // namespace player

@@ -4,7 +4,7 @@
 
 #include "common/DM.h"
 #include "common/ServerSettings.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

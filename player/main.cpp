@@ -2,8 +2,8 @@
 #include "StartUp.h"
 
 #include "common/CommandLine.h"
-#include "common/SceneGraph.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
+#include "webengine/SceneGraph.h"
 
 #include <QApplication>
 
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
             common::Reader::Player))
         return *status;
     player::FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
+    webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     gui::installChineseTranslation(app);
     return player::runTheory(app);

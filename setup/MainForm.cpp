@@ -10,7 +10,7 @@
 #include "common/IniFile.h"
 #include "common/Messages.h"
 #include "common/ServerSettings.h"
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

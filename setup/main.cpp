@@ -2,7 +2,7 @@
 
 #include "common/CommandLine.h"
 #include "common/ServerSettings.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include <QApplication>
 

@@ -3,6 +3,8 @@
 #include "SiteZoom.h"
 #include "Texts.h"
 
+#include "webengine/ChromiumFlags.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -45,9 +47,7 @@ bool lockFolder(const QString &folder, std::unique_ptr<QLockFile> *lock, QString
 
 void prepareChromium()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--lang="))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --lang=" + kChromiumLocale).trimmed());
+    webengine::addChromiumFlag(QByteArray("--lang=") + kChromiumLocale);
 }
 
 void installWebEngineTranslation(QApplication &app)

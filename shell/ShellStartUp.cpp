@@ -5,7 +5,7 @@
 #include "TrustedServer.h"
 
 #include "common/DM.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

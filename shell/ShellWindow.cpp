@@ -6,7 +6,7 @@
 #include "ShellPage.h"
 #include "Texts.h"
 
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "Texts.h"
 #include "TrustedServer.h"
 
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QAuthenticator>
 #include <QHash>

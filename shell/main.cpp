@@ -3,9 +3,9 @@
 #include "shell/ShellStartUp.h"
 
 #include "common/CommandLine.h"
-#include "common/SceneGraph.h"
 #include "common/ServerSettings.h"
-#include "common/gui/StartUp.h"
+#include "webengine/Sandbox.h"
+#include "webengine/SceneGraph.h"
 
 #include <QApplication>
 
@@ -16,10 +16,10 @@ int main(int argc, char *argv[])
             QStringLiteral("The Veradane course's web application in its window."),
             common::Reader::Shell))
         return *status;
-    gui::applyChromiumSandboxRule();
+    webengine::applyChromiumSandboxRule();
     shell::prepareChromium();
     shell::registerUrlSchemes();
-    common::chooseSceneGraphBackend();
+    webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     return shell::runShell(app, common::applicationFolder());
 }

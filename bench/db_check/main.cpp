@@ -24,7 +24,7 @@
 #include "TestSupport.h"
 
 #include "common/DM.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

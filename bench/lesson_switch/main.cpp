@@ -13,12 +13,12 @@
 #include "HttpServer.h"
 #include "ProcessTree.h"
 #include "Stats.h"
-#include "common/SceneGraph.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 #include "player/AC_1.h"
 #include "player/CjkFont.h"
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
+#include "webengine/SceneGraph.h"
 
 #include <QApplication>
 #include <QDir>
@@ -301,7 +301,7 @@ int main(int argc, char *argv[])
     }
     // As the player starts: the same flags, scheme and scene graph backend.
     player::FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
+    webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     if (mode == "anchor") {
         std::printf("anchor_lesson_open_p50 %.0f ms\n",

@@ -1,4 +1,5 @@
-#include "common/gui/StartUp.h"
+#include "webengine/ChromiumFlags.h"
+#include "webengine/Sandbox.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using gui::SandboxRule;
+using webengine::SandboxRule;
 
 namespace {
 const QString kWithout = QStringLiteral(
@@ -27,6 +28,27 @@ class TestChromiumSandbox : public QObject
     Q_OBJECT
 
 private slots:
+    // Every flag the programs add goes through one rule: a flag of that name the user set wins.
+    void addedFlag_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<QByteArray>("expected");
+        // clang-format off
+        QTest::newRow("none set") << QByteArray() << QByteArray("--lang=zh-CN") << QByteArray("--lang=zh-CN");
+        QTest::newRow("after the user's") << QByteArray("--disable-gpu") << QByteArray("--process-per-site") << QByteArray("--disable-gpu --process-per-site");
+        QTest::newRow("the user's value wins") << QByteArray("--lang=en-US --disable-gpu") << QByteArray("--lang=zh-CN") << QByteArray("--lang=en-US --disable-gpu");
+        QTest::newRow("already there") << QByteArray("--process-per-site") << QByteArray("--process-per-site") << QByteArray("--process-per-site");
+        // clang-format on
+    }
+    void addedFlag()
+    {
+        QFETCH(QByteArray, flags);
+        QFETCH(QByteArray, flag);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(webengine::withChromiumFlag(flags, flag), expected);
+    }
+
     void rule_data()
     {
         QTest::addColumn<bool>("root");
@@ -64,7 +86,7 @@ private slots:
         QFETCH(bool, probed);
         int probes = 0;
         const SandboxRule rule =
-            gui::chromiumSandboxRule(root, flags, disabled, [&](QString *error) {
+            webengine::chromiumSandboxRule(root, flags, disabled, [&](QString *error) {
                 ++probes;
                 *error = reason;
                 return available;
@@ -127,7 +149,7 @@ private slots:
                 ::_exit(2);
             }
             QString why;
-            const bool available = gui::probeUserNamespaces(&why);
+            const bool available = webengine::probeUserNamespaces(&why);
             const QByteArray line = (available ? "1" : "0") + why.toUtf8();
             ::_exit(::write(answer[1], line.constData(), size_t(line.size())) == line.size() ? 0
                                                                                              : 3);

@@ -1,6 +1,6 @@
 #include "ConnectionTest.h"
 #include "common/DM.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 #include "common/DM.h"
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"
-#include "common/gui/StartUp.h"
+#include "gui/StartUp.h"
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 #include "DesktopSupport.h"
 #include "HttpServer.h"
 #include "XScreen.h"
-#include "common/SceneGraph.h"
+#include "webengine/SceneGraph.h"
 
 #include <QFile>
 #include <QProcess>
@@ -59,7 +59,7 @@ private slots:
     // draws on: it agrees with what weston says it renders with.
     void sceneGraphAsksTheCompositor()
     {
-        QCOMPARE(common::isSoftwareWaylandOpenGl(), softwareName(westonRenderer()));
+        QCOMPARE(webengine::isSoftwareWaylandOpenGl(), softwareName(westonRenderer()));
     }
 
     void playerShowsMenuAndLesson()

@@ -1,34 +1,35 @@
 # The lessons' tests: the file format, the packer, the dispatch, the lesson window.
 find_package(ZLIB REQUIRED) # the tests deflate their own zlib bombs
-veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp LIBRARIES lessonfile ZLIB::ZLIB)
+veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp LIBRARIES veradane_course ZLIB::ZLIB)
 
 # Its runs of lessonpack are held to 128 MiB of data, which AddressSanitizer's shadow exceeds.
 veradane_add_test(tst_lessonpack SOURCES tst_lessonpack.cpp
-                  LIBRARIES lessonfile ZLIB::ZLIB NO_SANITIZE)
+                  LIBRARIES veradane_course ZLIB::ZLIB NO_SANITIZE)
 add_dependencies(tst_lessonpack lessonpack course)
 target_compile_definitions(tst_lessonpack PRIVATE
     LESSONPACK="$<TARGET_FILE:lessonpack>"
     COURSE_DIR="${VERADANE_COURSE_DIR}"
     LESSON12_SWF="${VERADANE_COURSE_SWF_DIR}/Lesson12.swf")
 
-veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES playerlib)
+veradane_add_test(tst_coursecommand SOURCES tst_coursecommand.cpp LIBRARIES veradane_player)
+veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES veradane_player)
 
 veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp
-                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300 WEB)
+                  LIBRARIES veradane_player FIXTURES stage TIMEOUT 300 WEB)
 
 # The installed player and course, driven from outside with the mouse, watched on the screen.
 veradane_add_test(tst_coursewalk SOURCES tst_coursewalk.cpp
-                  LIBRARIES lessonfile FIXTURES stage TIMEOUT 300 WEB)
+                  LIBRARIES veradane_course FIXTURES stage TIMEOUT 300 WEB)
 # The same on two CPUs, alone, so that nothing else takes them from it.
 add_test(NAME tst_coursewalk_two_cores
          COMMAND "${PROJECT_SOURCE_DIR}/cmake/on-two-cores.sh" $<TARGET_FILE:tst_coursewalk>)
 set_tests_properties(tst_coursewalk_two_cores PROPERTIES
     TIMEOUT 300 FIXTURES_REQUIRED stage RUN_SERIAL TRUE)
 
-# The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
+# The main window's dispatch with real lesson windows: MINI and restore, the lessons' chain.
 # Its failing lessons are built with the loader's tests (see CMakeLists.txt).
 veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp
-                  LIBRARIES playerlib lessonfile FIXTURES stage TIMEOUT 300 WEB)
+                  LIBRARIES veradane_player veradane_course FIXTURES stage TIMEOUT 300 WEB)
 veradane_add_desktop_rerun(tst_lessonmainwindow_openbox tst_lessonmainwindow openbox)
 
 # Lessons of later Flash versions through the loader: the same movie built at several
@@ -46,7 +47,7 @@ foreach(pair 9:9 10:10 14:11.1 32:21)
     list(APPEND version_movie_targets version_lesson_${swf_version})
 endforeach()
 veradane_add_test(tst_lessonversions SOURCES tst_lessonversions.cpp
-                  LIBRARIES playerlib lessonfile TIMEOUT 300 WEB)
+                  LIBRARIES veradane_player veradane_course TIMEOUT 300 WEB)
 add_dependencies(tst_lessonversions ${version_movie_targets})
 target_compile_definitions(tst_lessonversions PRIVATE
     VERSION_MOVIES_DIR="${version_movies_dir}/"

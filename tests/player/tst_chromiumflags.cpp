@@ -19,21 +19,21 @@ private slots:
         // clang-format off
         QTest::newRow("none")
             << QByteArray()
-            << QByteArray("--process-per-site --js-flags=--wasm-max-mem-pages=16384");
+            << QByteArray("--process-per-site --js-flags=--wasm-max-mem-pages=12288");
         QTest::newRow("other flags of the user")
             << QByteArray(" --disable-gpu  --lang=zh-CN ")
             << QByteArray("--disable-gpu  --lang=zh-CN --process-per-site "
-                          "--js-flags=--wasm-max-mem-pages=16384");
+                          "--js-flags=--wasm-max-mem-pages=12288");
         QTest::newRow("the user's V8 flag")
             << QByteArray("--js-flags=--expose-gc")
-            << QByteArray("--js-flags=--expose-gc,--wasm-max-mem-pages=16384 --process-per-site");
+            << QByteArray("--js-flags=--expose-gc,--wasm-max-mem-pages=12288 --process-per-site");
         QTest::newRow("the user's V8 flags, quoted")
             << QByteArray("--js-flags=\"--expose-gc --no-lazy\" --process-per-site")
-            << QByteArray("--js-flags=\"--expose-gc --no-lazy --wasm-max-mem-pages=16384\" "
+            << QByteArray("--js-flags=\"--expose-gc --no-lazy --wasm-max-mem-pages=12288\" "
                           "--process-per-site");
         QTest::newRow("the last of two, which Chromium takes")
             << QByteArray("--js-flags=--a --js-flags=--b")
-            << QByteArray("--js-flags=--a --js-flags=--b,--wasm-max-mem-pages=16384 "
+            << QByteArray("--js-flags=--a --js-flags=--b,--wasm-max-mem-pages=12288 "
                           "--process-per-site");
         QTest::newRow("the user's own bound")
             << QByteArray("--js-flags=--wasm-max-mem-pages=65536")

@@ -9,26 +9,18 @@ using player::LessonRequest;
 
 namespace {
 
-// Records what the dispatch asked for. Each lesson it "shows" leaves the next
-// scripted pair pending, the way a lesson window does when its movie sends a command.
+// Records what the dispatch asked for. Each lesson it "shows" ends with the next scripted
+// command, parsed as a lesson window parses its movie's.
 class FakeActions : public player::CourseActions
 {
 public:
-    FakeActions(QString &pendingCommand, QString &pendingArgs)
-        : m_pendingCommand(pendingCommand), m_pendingArgs(pendingArgs)
+    player::CourseCall ShowLesson(const player::ExternalInterfaceCall &request) override
     {
-    }
-
-    void ShowLesson(const player::ExternalInterfaceCall &request) override
-    {
-        // Nothing is pending while a lesson window is shown.
-        pendingSeenByLessons.append(m_pendingCommand + m_pendingArgs);
         log.append(QStringLiteral("lesson ") + player::externalInterfaceRequest(request));
-        if (!script.isEmpty()) {
-            const QPair<QString, QString> left = script.dequeue();
-            m_pendingCommand = left.first;
-            m_pendingArgs = left.second;
-        }
+        if (script.isEmpty())
+            return {};
+        const QPair<QString, QString> left = script.dequeue();
+        return player::parseCourseCall(left.first, left.second);
     }
     void gotoMenuFrame(const QString &target, int frame) override
     {
@@ -39,11 +31,6 @@ public:
 
     QQueue<QPair<QString, QString>> script;
     QStringList log;
-    QStringList pendingSeenByLessons;
-
-private:
-    QString &m_pendingCommand;
-    QString &m_pendingArgs;
 };
 
 QString lesson(int code, bool blank = true)
@@ -167,19 +154,13 @@ private slots:
         QFETCH(QString, args);
         QFETCH(QStringList, expected);
 
-        QString pendingCommand = QStringLiteral("stale");
-        QString pendingArgs = QStringLiteral("stale");
-        FakeActions actions(pendingCommand, pendingArgs);
-        Dispatcher dispatcher(pendingCommand, pendingArgs, actions);
+        FakeActions actions;
+        Dispatcher dispatcher(actions);
         dispatcher.flsFSCommand(command, args);
         QCOMPARE(actions.log, expected);
-        for (const QString &pending : actions.pendingSeenByLessons)
-            QCOMPARE(pending, QString());
-        QCOMPARE(pendingCommand, QString());
-        QCOMPARE(pendingArgs, QString());
     }
 
-    // What the lessons leave pending when they close, one pair per lesson shown.
+    // The commands that end the lessons, one pair per lesson shown.
     void pending_data()
     {
         QTest::addColumn<QString>("command");
@@ -233,31 +214,23 @@ private slots:
         QFETCH(Pairs, left);
         QFETCH(QStringList, expected);
 
-        QString pendingCommand;
-        QString pendingArgs;
-        FakeActions actions(pendingCommand, pendingArgs);
+        FakeActions actions;
         for (const auto &pair : left)
             actions.script.enqueue(pair);
-        Dispatcher dispatcher(pendingCommand, pendingArgs, actions);
+        Dispatcher dispatcher(actions);
         dispatcher.flsFSCommand(command, args);
 
         QCOMPARE(actions.log, expected);
         QVERIFY(actions.script.isEmpty());
-        for (const QString &pending : actions.pendingSeenByLessons)
-            QCOMPARE(pending, QString());
-        QCOMPARE(pendingCommand, QString());
-        QCOMPARE(pendingArgs, QString());
     }
 
     void longChainRunsIteratively()
     {
-        QString pendingCommand;
-        QString pendingArgs;
-        FakeActions actions(pendingCommand, pendingArgs);
+        FakeActions actions;
         for (int i = 0; i < 5000; ++i)
             actions.script.enqueue({QStringLiteral("Class"), QStringLiteral("Class1_2")});
         actions.script.enqueue({QStringLiteral("Quit"), QString()});
-        Dispatcher dispatcher(pendingCommand, pendingArgs, actions);
+        Dispatcher dispatcher(actions);
         dispatcher.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
         QCOMPARE(actions.log.size(), 5002);
         QCOMPARE(actions.log.first(), lesson(11));

@@ -97,8 +97,6 @@ void TestFlashPlayerMainWindow::commandsOfLaterIssuesDoNothing()
     send(command, args);
     QVERIFY(m_form->isVisible());
     QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
-    QVERIFY(m_form->pendingCommand().isEmpty());
-    QVERIFY(m_form->pendingArgs().isEmpty());
     QCOMPARE(bump(), before + 1); // the movie was not restarted
 }
 

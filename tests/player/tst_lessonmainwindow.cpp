@@ -166,14 +166,12 @@ class TestLessonMainWindow : public QObject
     testsupport::InstalledTree m_tree;
     std::unique_ptr<TMain_Form> m_form;
 
-    // After the dispatch: no lesson on the screen once the menu is back, nothing pending, and
-    // the program still one window.
+    // After the dispatch: no lesson on the screen once the menu is back, and the program still
+    // one window.
     void verifyBackOnTheMenu()
     {
         QVERIFY(!lessonWindows(*m_form).isEmpty());
         QVERIFY(lessonsUp(*m_form).isEmpty());
-        QCOMPARE(m_form->pendingCommand(), QString());
-        QCOMPARE(m_form->pendingArgs(), QString());
         QVERIFY(m_form->player()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(menuSeen(*m_form), 5000);
@@ -300,8 +298,7 @@ private slots:
                          [&] {
                              return lessonsUp(*m_form) == QList<TAC_1_Form *>{lesson} &&
                                     !(m_form->windowState() & Qt::WindowMinimized) &&
-                                    m_form->isVisible() && !menuSeen(*m_form) &&
-                                    m_form->pendingCommand().isEmpty();
+                                    m_form->isVisible() && !menuSeen(*m_form);
                          },
                          10000);
                      if (!restored || !markShown(11)) {
@@ -322,7 +319,7 @@ private slots:
     }
 
     // The system's close (Alt+F4, a close button) ends the lesson that is up and shows the
-    // menu, with nothing pending; on the menu it closes the program's window.
+    // menu; on the menu it closes the program's window.
     void systemCloseEndsTheLessonThenTheProgram()
     {
         bool stillOpen = false;
@@ -340,8 +337,8 @@ private slots:
         QVERIFY(!m_form->isVisible());
     }
 
-    // A lesson that cannot play ends in a message naming its file and in the menu, with
-    // nothing pending, and the next lesson plays.
+    // A lesson that cannot play ends in a message naming its file and in the menu, and the
+    // next lesson plays.
     void failedLessonEndsInAMessageAndTheMenu_data()
     {
         QTest::addColumn<QString>("damage");

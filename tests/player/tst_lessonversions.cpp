@@ -26,7 +26,6 @@ namespace {
 class NoHost : public player::LessonHost
 {
 public:
-    void setPendingCommand(const QString &, const QString &) override {}
     void setMinimizedLesson(QWidget *) override {}
     QWidget *minimizedLesson() const override { return nullptr; }
     void minimizeApplication() override {}

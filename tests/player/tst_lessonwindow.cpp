@@ -16,6 +16,7 @@
 
 #include <functional>
 
+using player::CourseCall;
 using player::FlashPlayer;
 using player::LessonPlayers;
 using player::TAC_1_Form;
@@ -29,19 +30,10 @@ namespace {
 class FakeHost : public player::LessonHost
 {
 public:
-    void setPendingCommand(const QString &command, const QString &args) override
-    {
-        pendingCommand = command;
-        pendingArgs = args;
-        ++pendingWrites;
-    }
     void setMinimizedLesson(QWidget *lesson) override { minimized = lesson; }
     QWidget *minimizedLesson() const override { return minimized; }
     void minimizeApplication() override { ++minimizeCalls; }
 
-    QString pendingCommand;
-    QString pendingArgs;
-    int pendingWrites = 0;
     QWidget *minimized = nullptr;
     int minimizeCalls = 0;
 };
@@ -76,16 +68,17 @@ class TestLessonWindow : public QObject
     std::unique_ptr<TAC_1_Form> take() { return std::unique_ptr<TAC_1_Form>(m_players.take()); }
 
     // Runs the lesson window as the dispatch does, doing whileUp once it is on the screen.
-    static int run(TAC_1_Form *window, const std::function<void()> &whileUp)
+    static CourseCall run(TAC_1_Form *window, const std::function<void()> &whileUp)
     {
         QTimer::singleShot(0, window, whileUp);
         return window->exec();
     }
 
     // The lesson of code requested; the button pressed 100 ms after the loader says the
-    // lesson is on its stage. Returns whether that press ended or minimised it in time.
+    // lesson is on its stage. Returns whether that press ended or minimised it in time; ended:
+    // the command the lesson ended with.
     bool pressInLesson(TAC_1_Form *window, int code, lessonscreen::Button button,
-                       const std::function<bool()> &taken)
+                       const std::function<bool()> &taken, CourseCall *ended)
     {
         bool pressed = false;
         connect(window, &TAC_1_Form::lessonShown, window, [&] {
@@ -96,7 +89,7 @@ class TestLessonWindow : public QObject
         });
         window->player()->callFunction(player::LessonRequest(code));
         bool inTime = false;
-        run(window, [&] {
+        *ended = run(window, [&] {
             inTime = QTest::qWaitFor([&] { return pressed && taken(); }, 20000);
             if (window->isUp())
                 window->close();
@@ -173,16 +166,15 @@ private slots:
         QWidget other;
         m_host.minimized = &other; // a command that closes the window clears it
         bool upAfter = false;
-        run(window.get(), [&] {
+        const CourseCall ended = run(window.get(), [&] {
             emit window->player()->fsCommand(command, args);
             upAfter = window->isUp();
             if (upAfter)
                 window->close();
         });
         QCOMPARE(upAfter, !closes);
-        QCOMPARE(m_host.pendingWrites, closes ? 1 : 0);
-        QCOMPARE(m_host.pendingCommand, closes ? command : QString());
-        QCOMPARE(m_host.pendingArgs, closes ? args : QString());
+        QVERIFY(ended == (closes ? player::parseCourseCall(command, args) : CourseCall()));
+        QCOMPARE(ended.args, closes ? args : QString());
         QCOMPARE(m_host.minimizeCalls, minimises ? 1 : 0);
         QWidget *expected = closes ? nullptr : minimises ? window.get() : &other;
         if (minimises)
@@ -195,13 +187,20 @@ private slots:
     void windowOutOfItsLessonTakesNoCommands()
     {
         std::unique_ptr<TAC_1_Form> window = take();
-        run(window.get(), [&] { window->close(); });
+        QVERIFY(run(window.get(), [&] { window->close(); }).isNone());
         emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_2"));
         emit window->player()->fsCommand(QStringLiteral("MINI"), QString());
         window->waitUnderneath();
         emit window->player()->fsCommand(QStringLiteral("Quit"), QString());
-        QCOMPARE(m_host.pendingWrites, 0);
         QCOMPARE(m_host.minimizeCalls, 0);
+        // A command taken now would end the next run at once, with it.
+        bool up = false;
+        const CourseCall next = run(window.get(), [&] {
+            up = window->isUp();
+            window->close();
+        });
+        QVERIFY(up);
+        QVERIFY(next.isNone());
     }
 
     void destroyingClearsTheMinimisedLesson()
@@ -217,7 +216,7 @@ private slots:
     {
         std::unique_ptr<TAC_1_Form> window = take();
         bool upAfterEscape = false;
-        run(window.get(), [&] {
+        const CourseCall ended = run(window.get(), [&] {
             QTest::keyClick(window.get(), Qt::Key_Escape);
             QTest::keyClick(window->player()->focusProxy() ? window->player()->focusProxy()
                                                            : window->player(),
@@ -227,18 +226,18 @@ private slots:
         });
         QVERIFY(upAfterEscape);
         QVERIFY(!window->isUp());
-        QCOMPARE(m_host.pendingWrites, 0);
-        QCOMPARE(m_host.pendingCommand, QString());
+        QVERIFY(ended.isNone());
     }
 
     void commandBeforeShowingEndsTheLesson()
     {
         std::unique_ptr<TAC_1_Form> window = take();
         emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_3"));
-        window->exec();
+        const CourseCall ended = window->exec();
         QVERIFY(!window->isUp());
         QVERIFY(m_stage.showsInTheMiddle(m_stage.menu));
-        QCOMPARE(m_host.pendingCommand, QStringLiteral("Class"));
+        QCOMPARE(int(ended.command), int(player::CourseCommand::Class));
+        QCOMPARE(ended.lesson, 13);
     }
 
     // The loader reads the lesson file, undoes its shift, shows the lesson and says so; a
@@ -266,11 +265,12 @@ private slots:
         QFETCH(QString, args);
 
         std::unique_ptr<TAC_1_Form> window = take();
-        QVERIFY(pressInLesson(window.get(), code, lessonscreen::Button(button),
-                              [&] { return m_host.pendingWrites > 0; }));
-        QCOMPARE(m_host.pendingWrites, 1);
-        QCOMPARE(m_host.pendingCommand, command);
-        QCOMPARE(m_host.pendingArgs, args);
+        CourseCall ended;
+        QVERIFY(pressInLesson(
+            window.get(), code, lessonscreen::Button(button), [&] { return !window->isUp(); },
+            &ended));
+        QVERIFY(ended == player::parseCourseCall(command, args));
+        QVERIFY(!ended.isNone());
         // Until what follows covers it, the finished lesson stays on the screen.
         QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(lessonscreen::markPoint(screenSize())),
                                       lessonscreen::markColour(code)),
@@ -281,13 +281,17 @@ private slots:
     {
         std::unique_ptr<TAC_1_Form> window = take();
         QWidget *minimised = nullptr;
-        QVERIFY(pressInLesson(window.get(), 21, lessonscreen::Button::Minimise, [&] {
-            minimised = m_host.minimized;
-            return m_host.minimizeCalls > 0;
-        }));
+        CourseCall ended;
+        QVERIFY(pressInLesson(
+            window.get(), 21, lessonscreen::Button::Minimise,
+            [&] {
+                minimised = m_host.minimized;
+                return m_host.minimizeCalls > 0;
+            },
+            &ended));
         QCOMPARE(m_host.minimizeCalls, 1);
         QCOMPARE(minimised, window.get());
-        QCOMPARE(m_host.pendingWrites, 0);
+        QVERIFY(ended.isNone()); // the system's close ended it
     }
 
     // A missing or broken lesson file leaves the window white; the system's close still ends it.
@@ -324,7 +328,7 @@ private slots:
         bool everShown = true;
         QColor mark;
         QColor stage;
-        run(window.get(), [&] {
+        const CourseCall ended = run(window.get(), [&] {
             // Long enough for a sound lesson to have shown several times over.
             everShown = shown.wait(3000);
             const QSize screen = screenSize();
@@ -340,7 +344,7 @@ private slots:
         QCOMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0).at(0).toString(), QStringLiteral("veradane:lessonFailed"));
         QVERIFY(!window->isUp());
-        QCOMPARE(m_host.pendingWrites, 0);
+        QVERIFY(ended.isNone());
 
         QVERIFY(good.restore());
     }

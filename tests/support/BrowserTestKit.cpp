@@ -2,9 +2,9 @@
 
 #include "HttpServer.h"
 
-#include "common/gui/StartUp.h"
 #include "shell/Main.h"
 #include "shell/ShellPage.h"
+#include "webengine/Sandbox.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -70,7 +70,7 @@ std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server)
 
 void prepareEngine()
 {
-    gui::applyChromiumSandboxRule();
+    webengine::applyChromiumSandboxRule();
     shell::registerUrlSchemes();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/gui/MessageBox.h"
+#include "gui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/SceneGraph.h"
+#include "webengine/SceneGraph.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,7 +21,7 @@ inline void noApplicationSetUp(QApplication &) {}
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         prepareEngine();                                                                           \
-        common::chooseSceneGraphBackend();                                                         \
+        webengine::chooseSceneGraphBackend();                                                      \
         QApplication app(argc, argv);                                                              \
         prepareApplication(app);                                                                   \
         TestClass test;                                                                            \

@@ -7,6 +7,7 @@
 
 namespace lessons {
 
+// How `lessonpack check` plays each lesson file.
 struct CheckOptions
 {
     // Ruffle's runtime files, trailing separator kept.

@@ -1,8 +1,8 @@
 #include "LessonCheck.h"
 #include "LessonPack.h"
 
-#include "common/SceneGraph.h"
 #include "player/FlashPlayer.h"
+#include "webengine/SceneGraph.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ int check(int argc, char *argv[])
             qputenv("QT_QUICK_BACKEND", "software");
     }
     player::FlashPlayer::initialize();
-    common::chooseSceneGraphBackend();
+    webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     // The web engine's account of its graphics set-up says nothing about lessons.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));

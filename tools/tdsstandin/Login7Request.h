@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+// The fields of a client's LOGIN7 packet that the stand-in checks or logs.
 struct Login7Request
 {
     quint32 tdsVersion = 0;

@@ -9,12 +9,14 @@ enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage, TlsRefused };
 // The PRELOGIN ENCRYPTION answer: off encrypts the login only, on and req everything.
 enum class Encryption : quint8 { Off = 0, On = 1, NotSupported = 2, Required = 3 };
 
+// A login the stand-in accepts.
 struct StandinAccount
 {
     QString user;
     QString password;
 };
 
+// The stand-in's command line: which server kind it answers as.
 struct StandinConfig
 {
     quint16 port = 0;

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+// The stand-in's TDS listener on loopback, with its SQL Server Browser and lifetime bound.
 class StandinServer : public QObject
 {
     Q_OBJECT

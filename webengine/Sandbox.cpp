@@ -1,37 +1,18 @@
-#include "StartUp.h"
+#include "Sandbox.h"
 
-#include "MessageBox.h"
+#include "ChromiumFlags.h"
 
-#include "common/DM.h"
-
-#include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QThreadPool>
-#include <QTranslator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace gui {
-
-void installChineseTranslation(QApplication &app)
-{
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
-}
+namespace webengine {
 
 namespace {
 
@@ -85,9 +66,7 @@ SandboxRule chromiumSandboxRule(bool root, const QByteArray &flags, bool sandbox
                                 const UserNamespacesProbe &probe)
 {
     if (root) {
-        if (flags.contains("--no-sandbox"))
-            return {flags, QString()};
-        return {(flags + " --no-sandbox").trimmed(), QString()};
+        return {withChromiumFlag(flags, "--no-sandbox"), QString()};
     }
     if (sandboxDisabled || flags.contains("--no-sandbox"))
         return {flags, QString()};
@@ -117,49 +96,4 @@ void applyChromiumSandboxRule()
                      rule.notice.toLocal8Bit().constData());
 }
 
-namespace {
-
-void printLine(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
-// Also on standard error, so that the desktop's log says why a program did not start.
-void report(const QString &text)
-{
-    printLine(text);
-    showMessage(text);
-}
-
-} // namespace
-
-bool checkDatabases(common::TDM_Form &dm)
-{
-    // The first text a window draws loads the font database, about 11 ms here; it loads
-    // meanwhile, and the box or the main window waits for it only if the check was quicker.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-    if (!dm.configNotice().isEmpty())
-        report(dm.configNotice());
-    QString error, detail;
-    if (dm.OpenDatabases(&error, &detail))
-        return true;
-    if (dm.failedSilently())
-        return false;
-    // The box keeps its own text; the log also says why, before the box waits for the user.
-    printLine(error);
-    if (!detail.isEmpty())
-        printLine(detail);
-    showMessage(error);
-    return false;
-}
-
-int runWithDatabaseCheck(common::Reader reader, const QString &folder,
-                         const std::function<int(common::TDM_Form &)> &runApplication)
-{
-    auto dm = std::make_unique<common::TDM_Form>(reader, folder);
-    if (!checkDatabases(*dm))
-        return 1;
-    return runApplication(*dm);
-}
-
-} // namespace gui
+} // namespace webengine

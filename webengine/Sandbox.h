@@ -1,22 +1,11 @@
 #pragma once
 
-#include "common/ServerSettings.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-class QApplication;
-
-namespace common {
-class TDM_Form;
-}
-
-namespace gui {
-
-// Loads Qt's own Chinese translation, so standard buttons read "确定".
-void installChineseTranslation(QApplication &app);
+namespace webengine {
 
 // Whether this user may make the namespaces Chromium's sandbox shuts web pages in (a user
 // namespace with PID and network namespaces inside it); if not, error says why. Reads the
@@ -25,6 +14,7 @@ bool probeUserNamespaces(QString *error = nullptr);
 // The same question, for chromiumSandboxRule.
 using UserNamespacesProbe = std::function<bool(QString *error)>;
 
+// What Chromium's sandbox is to do for this user, and what to say about it.
 struct SandboxRule
 {
     QByteArray flags; // QTWEBENGINE_CHROMIUM_FLAGS as they are to be
@@ -40,16 +30,4 @@ SandboxRule chromiumSandboxRule(bool root, const QByteArray &flags, bool sandbox
 // Call before the QApplication is created.
 void applyChromiumSandboxRule();
 
-// The data module's check with its messages shown, one box each, in the order the check
-// gives them: a missing config.ini first, then what made the check fail. True when both
-// connections are open.
-bool checkDatabases(common::TDM_Form &dm);
-
-// The start-up shared by the player and the shell: create the data module
-// (reading config.ini), check the databases, and on success hand over to
-// runApplication, whose result becomes the exit status. A failed check
-// ends with status 1 and no window.
-int runWithDatabaseCheck(common::Reader reader, const QString &folder,
-                         const std::function<int(common::TDM_Form &)> &runApplication);
-
-} // namespace gui
+} // namespace webengine

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace common {
+namespace webengine {
 
 // Web views draw through Qt Quick's scene graph. Where OpenGL is Mesa's software renderer
 // (llvmpipe, softpipe, swrast) or missing, the scene graph's OpenGL path costs a core or
@@ -17,4 +17,4 @@ bool isSoftwareOpenGl();
 // The same for the Wayland compositor of WAYLAND_DISPLAY, through EGL. False without one.
 bool isSoftwareWaylandOpenGl();
 
-} // namespace common
+} // namespace webengine

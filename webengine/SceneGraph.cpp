@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace common {
+namespace webengine {
 
 namespace {
 
@@ -146,4 +146,4 @@ void chooseSceneGraphBackend()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-} // namespace common
+} // namespace webengine
