@@ -12,6 +12,13 @@ namespace common {
 
 namespace {
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 void printLine(FILE *stream, const QString &text)
 {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -19,8 +26,8 @@ void printLine(FILE *stream, const QString &text)
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments, const QString &program,
-                             const QString &description, bool withCheck)
+bool parseCommandLine(const QStringList &arguments, const QString &program,
+                      const QString &description, bool withCheck, CommandLine *line, QString *error)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -37,29 +44,24 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &progra
     if (withCheck)
         parser.addOption(check);
 
-    CommandLine line;
-    if (!parser.parse(arguments)) {
-        line.action = CommandLine::Action::Error;
-        line.text = program + QStringLiteral(": ") + parser.errorText();
-        return line;
-    }
+    *line = CommandLine();
+    if (!parser.parse(arguments))
+        return fail(error, program + QStringLiteral(": ") + parser.errorText());
     if (!parser.positionalArguments().isEmpty()) {
-        line.action = CommandLine::Action::Error;
-        line.text = program + QStringLiteral(": unexpected argument: ") +
-                    parser.positionalArguments().constFirst();
-        return line;
+        return fail(error, program + QStringLiteral(": unexpected argument: ") +
+                               parser.positionalArguments().constFirst());
     }
     if (parser.isSet(help)) {
-        line.action = CommandLine::Action::Help;
+        line->action = CommandLine::Action::Help;
         // Without an application object the parser does not know the program's name.
-        line.text = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
+        line->text = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
     } else if (parser.isSet(version)) {
-        line.action = CommandLine::Action::Version;
-        line.text = program + QLatin1Char(' ') + QStringLiteral(VERADANE_VERSION);
+        line->action = CommandLine::Action::Version;
+        line->text = program + QLatin1Char(' ') + QStringLiteral(VERADANE_VERSION);
     } else if (withCheck && parser.isSet(check)) {
-        line.action = CommandLine::Action::Check;
+        line->action = CommandLine::Action::Check;
     }
-    return line;
+    return true;
 }
 
 int runCheck(Reader reader)
@@ -73,8 +75,9 @@ int runCheck(Reader reader)
         printLine(stderr, dm.configNotice());
     QString error, detail;
     if (!dm.OpenDatabases(&error, &detail)) {
-        if (!error.isEmpty())
-            printLine(stderr, error);
+        if (dm.failedSilently())
+            return 1;
+        printLine(stderr, error);
         if (!detail.isEmpty())
             printLine(stderr, detail);
         return 1;
@@ -91,8 +94,13 @@ std::optional<int> handleCommandLine(int argc, char *argv[], const QString &prog
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine line =
-        parseCommandLine(arguments, program, description, checkReader.has_value());
+    CommandLine line;
+    QString error;
+    if (!parseCommandLine(arguments, program, description, checkReader.has_value(), &line,
+                          &error)) {
+        printLine(stderr, error);
+        return 2;
+    }
     switch (line.action) {
     case CommandLine::Action::Run:
         return std::nullopt;
@@ -102,9 +110,6 @@ std::optional<int> handleCommandLine(int argc, char *argv[], const QString &prog
         if (!line.text.endsWith(QLatin1Char('\n')))
             std::fputs("\n", stdout);
         return 0;
-    case CommandLine::Action::Error:
-        printLine(stderr, line.text);
-        return 2;
     case CommandLine::Action::Check:
         return runCheck(*checkReader);
     }

@@ -13,14 +13,16 @@ namespace common {
 // that --check, --help and --version need no display.
 struct CommandLine
 {
-    enum class Action { Run, Check, Help, Version, Error };
+    enum class Action { Run, Check, Help, Version };
     Action action = Action::Run;
-    QString text; // the help text, the version line or the error, for Help, Version and Error
+    QString text; // the help text or the version line, for Help and Version
 };
 
-// description: one line for --help; withCheck: whether the program offers --check.
-CommandLine parseCommandLine(const QStringList &arguments, const QString &program,
-                             const QString &description, bool withCheck);
+// description: one line for --help; withCheck: whether the program offers --check. False when
+// the command line is wrong, with error saying so after the program's name.
+bool parseCommandLine(const QStringList &arguments, const QString &program,
+                      const QString &description, bool withCheck, CommandLine *line,
+                      QString *error = nullptr);
 
 // The start-up database check as a start makes it, with no window, for the config.ini beside
 // the program: one line on standard output and status 0 when both connections open, else

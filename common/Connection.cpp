@@ -13,6 +13,13 @@ namespace common {
 
 namespace {
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 struct ServerAddress
 {
     QString host;
@@ -29,7 +36,7 @@ const QString kDefaultPort = QStringLiteral("1433");
 // "host\instance" is a named instance, whose port the SQL Server Browser on the host
 // (UDP 1434) tells. A port that is not 1 to 65535 is refused here,
 // since FreeTDS would take it modulo 65536.
-bool mapServer(const QString &server, ServerAddress *address, QString *reason)
+bool mapServer(const QString &server, ServerAddress *address, QString *error)
 {
     const qsizetype comma = server.indexOf(QLatin1Char(','));
     QString host = comma < 0 ? server : server.left(comma).trimmed();
@@ -40,11 +47,8 @@ bool mapServer(const QString &server, ServerAddress *address, QString *reason)
             digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         bool ok = false;
         const uint number = digits ? port.toUInt(&ok) : 0;
-        if (!ok || number < 1 || number > 65535) {
-            if (reason)
-                *reason = messages::badPort(server);
-            return false;
-        }
+        if (!ok || number < 1 || number > 65535)
+            return fail(error, messages::badPort(server));
         address->port = QString::number(number);
     }
     const qsizetype slash = host.indexOf(QLatin1Char('\\'));
@@ -72,22 +76,10 @@ QString unpassable(const QString &value)
     return QString();
 }
 
-} // namespace
-
-QString BuildConnectionString(const ServerSettings &settings, const QString &catalog)
+// The braced keywords of the driver's connection string, in its order.
+QList<QPair<QString, QString>> driverValues(const ServerAddress &address,
+                                            const ConnectionTarget &target)
 {
-    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + settings.UserPassword +
-           QStringLiteral(";Persist Security Info=False;User ID=") + settings.UserName +
-           QStringLiteral(";Initial Catalog=") + catalog + QStringLiteral(";Data Source=") +
-           settings.ServerName;
-}
-
-QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
-                                QString *reason)
-{
-    ServerAddress address;
-    if (!mapServer(target.server, &address, reason))
-        return QString();
     const QString server = address.instance.isEmpty()
                                ? address.host
                                : address.host + QLatin1Char('\\') + address.instance;
@@ -97,21 +89,30 @@ QString freeTdsConnectionString(const ConnectionTarget &target, const Connection
     values.append({QStringLiteral("Database"), target.catalog});
     values.append({QStringLiteral("UID"), target.user});
     values.append({QStringLiteral("PWD"), target.password});
+    return values;
+}
 
-    QString out = QStringLiteral("Driver=FreeTDS");
-    for (const auto &[key, value] : values) {
+// Where the target's server is, once everything it holds is known to be passable: checked
+// once, before anything is sent.
+bool resolveTarget(const ConnectionTarget &target, ServerAddress *address, QString *error)
+{
+    if (!mapServer(target.server, address, error))
+        return false;
+    for (const auto &[key, value] : driverValues(*address, target)) {
         const QString bad = unpassable(value);
-        if (!bad.isEmpty()) {
-            if (reason) {
-                // Name the keyword only: the value may be the password.
-                *reason = QStringLiteral("The value of %1 contains %2, which the database driver "
-                                         "cannot be given.")
-                              .arg(key, bad);
-            }
-            return QString();
-        }
-        out += QLatin1Char(';') + key + QStringLiteral("={") + value + QLatin1Char('}');
+        // Name the keyword only: the value may be the password.
+        if (!bad.isEmpty())
+            return fail(error, messages::unpassableValue(key, bad));
     }
+    return true;
+}
+
+QString driverString(const ServerAddress &address, const ConnectionTarget &target,
+                     const ConnectionOptions &options)
+{
+    QString out = QStringLiteral("Driver=FreeTDS");
+    for (const auto &[key, value] : driverValues(address, target))
+        out += QLatin1Char(';') + key + QStringLiteral("={") + value + QLatin1Char('}');
     // Fixed settings of ours: FreeTDS refuses braces around these.
     out += QStringLiteral(";TDS_Version=") + options.tdsVersion +
            QStringLiteral(";ClientCharset=UTF-8");
@@ -122,22 +123,46 @@ QString freeTdsConnectionString(const ConnectionTarget &target, const Connection
     return out;
 }
 
-ConnectionResult openConnection(const QString &connectionName, const ConnectionTarget &target,
-                                const ConnectionOptions &options, QString *error)
+} // namespace
+
+QString BuildConnectionString(const ServerSettings &settings, const QString &catalog)
 {
-    ConnectionResult result;
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + settings.UserPassword +
+           QStringLiteral(";Persist Security Info=False;User ID=") + settings.UserName +
+           QStringLiteral(";Initial Catalog=") + catalog + QStringLiteral(";Data Source=") +
+           settings.ServerName;
+}
+
+bool freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
+                             QString *connectionString, QString *error)
+{
+    ServerAddress address;
+    if (!resolveTarget(target, &address, error))
+        return false;
+    *connectionString = driverString(address, target, options);
+    return true;
+}
+
+bool openConnection(const QString &connectionName, const ConnectionTarget &target,
+                    const ConnectionOptions &options, ConnectionResult *resultOut, QString *error)
+{
+    ConnectionResult local;
+    ConnectionResult &result = resultOut ? *resultOut : local;
+    result = ConnectionResult();
     result.loginTimeoutSeconds = options.loginTimeoutSeconds;
-    auto fail = [&](ConnectionFailure failure, const QString &text = QString()) {
+    // Refused before anything was sent, and said in the words of the step that refused.
+    auto failWith = [&](ConnectionFailure failure, const QString &text) {
         result.failure = failure;
-        if (error)
-            *error = text.isEmpty() ? messages::connectionFailure(result, target.catalog) : text;
-        return result;
+        return common::fail(error, text);
+    };
+    auto fail = [&](ConnectionFailure failure) {
+        result.failure = failure;
+        return common::fail(error, messages::connectionFailure(result, target.catalog));
     };
     QString reason;
-    if (freeTdsConnectionString(target, options, &reason).isEmpty())
-        return fail(ConnectionFailure::Setting, reason);
     ServerAddress address;
-    mapServer(target.server, &address, nullptr);
+    if (!resolveTarget(target, &address, &reason))
+        return failWith(ConnectionFailure::Setting, reason);
     QElapsedTimer clock;
     clock.start();
     const int timeoutMs = options.loginTimeoutSeconds * 1000;
@@ -145,15 +170,17 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
         // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
         // login time-out, and then names neither the instance nor the Browser.
         QString browserError;
-        const BrowserAnswer answer =
-            lookUpInstancePort(address.host, address.instance, timeoutMs, &browserError);
-        if (answer.outcome != BrowserAnswer::Outcome::Port) {
-            return fail(answer.outcome == BrowserAnswer::Outcome::HostNotFound
-                            ? ConnectionFailure::HostNotFound
-                            : ConnectionFailure::UnknownInstance,
-                        browserError);
+        BrowserAnswer answer;
+        if (!lookUpInstancePort(address.host, address.instance, timeoutMs, &answer,
+                                &browserError)) {
+            return failWith(answer.outcome == BrowserAnswer::Outcome::HostNotFound
+                                ? ConnectionFailure::HostNotFound
+                                : ConnectionFailure::UnknownInstance,
+                            browserError);
         }
+        // The driver is given the port, and so never asks the Browser itself.
         address.port = QString::number(answer.port);
+        address.instance.clear();
     }
     result.endpoint = address.host + QLatin1Char(',') + address.port;
 
@@ -181,8 +208,6 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
         options.requireEncryption)
         return fail(ConnectionFailure::NotEncrypted);
 
-    ConnectionTarget resolved = target;
-    resolved.server = result.endpoint;
     ConnectionOptions driverOptions = options;
     driverOptions.knownServer.reset();
     const QString tdsVersion = probe.outcome == ServerProbe::Outcome::Answered
@@ -195,7 +220,7 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.close();
-    db.setDatabaseName(freeTdsConnectionString(resolved, driverOptions));
+    db.setDatabaseName(driverString(address, target, driverOptions));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secondsLeft));
     if (db.open()) {
         result.failure = ConnectionFailure::None;
@@ -203,7 +228,7 @@ ConnectionResult openConnection(const QString &connectionName, const ConnectionT
         result.tlsVersion = probe.offersEncryption ? probe.tlsVersion : QString();
         if (probe.offersEncryption && result.tlsVersion.isEmpty())
             result.tlsVersion = QStringLiteral("TLS");
-        return result;
+        return true;
     }
     const QSqlError sqlError = db.lastError();
     result.providerText =

@@ -37,12 +37,12 @@ struct ConnectionOptions
     QList<QPair<QString, QString>> extra;
 };
 
-// A FreeTDS ODBC connection string with every configured value brace-quoted, so a
-// value holding ';', '=', '{' or '}' cannot add keywords. Returns an empty string and
-// sets reason (in the users' language where it names a setting) when a value cannot be
-// passed safely at all or the server name's port is not a number from 1 to 65535.
-QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
-                                QString *reason = nullptr);
+// Sets connectionString to a FreeTDS ODBC connection string with every configured value
+// brace-quoted, so a value holding ';', '=', '{' or '}' cannot add keywords. Returns false and
+// sets error (in the users' language where it names a setting) when a value cannot be passed
+// safely at all or the server name's port is not a number from 1 to 65535.
+bool freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
+                             QString *connectionString, QString *error = nullptr);
 
 enum class ConnectionFailure {
     None,
@@ -73,14 +73,14 @@ struct ConnectionResult
     // What the server said to our PRELOGIN.
     ServerProbe server;
     int loginTimeoutSeconds = 0;
-
-    explicit operator bool() const { return failure == ConnectionFailure::None; }
 };
 
-// Opens the named QODBC connection (adding it when needed). On failure sets error to what
-// went wrong in the users' language: the server and port, the reason and the driver's own
-// text. Neither ever holds the password.
-ConnectionResult openConnection(const QString &connectionName, const ConnectionTarget &target,
-                                const ConnectionOptions &options, QString *error);
+// Opens the named QODBC connection (adding it when needed). True when it is open. result, when
+// given, says what the attempt reached, and on failure which kind it was. On failure sets error
+// to what went wrong in the users' language: the server and port, the reason and the driver's
+// own text. Neither ever holds the password.
+bool openConnection(const QString &connectionName, const ConnectionTarget &target,
+                    const ConnectionOptions &options, ConnectionResult *result = nullptr,
+                    QString *error = nullptr);
 
 } // namespace common

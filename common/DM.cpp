@@ -77,8 +77,8 @@ QString TDM_Form::BuildConnectionString(const QString &catalog) const
     return common::BuildConnectionString(m_settings, catalog);
 }
 
-ConnectionResult TDM_Form::open(const QString &connectionName, const QString &catalog,
-                                const ConnectionResult *before, QString *error)
+bool TDM_Form::open(const QString &connectionName, const QString &catalog,
+                    const ConnectionResult *before, ConnectionResult *result, QString *error)
 {
     const ConnectionTarget target{m_settings.ServerName, m_settings.UserName,
                                   m_settings.UserPassword, catalog};
@@ -87,19 +87,17 @@ ConnectionResult TDM_Form::open(const QString &connectionName, const QString &ca
     // Each PRELOGIN without a login is a line in the server's error log.
     if (before && before->server.outcome == ServerProbe::Outcome::Answered)
         options.knownServer = before->server;
-    return openConnection(connectionName, target, options, error);
+    return openConnection(connectionName, target, options, result, error);
 }
 
 bool TDM_Form::openMaster(QString *error, QString *detail)
 {
     QString why;
-    m_master = open(Master_Con, QStringLiteral("master"), nullptr, &why);
-    const ConnectionResult &result = m_master;
-    if (result)
+    if (open(Master_Con, QStringLiteral("master"), nullptr, &m_master, &why))
         return true;
     // A setting refused before any connection was tried is the user's to fix, so the box
     // says which; every other failure keeps the general text, and the reason goes apart.
-    if (result.failure == ConnectionFailure::Setting)
+    if (m_master.failure == ConnectionFailure::Setting)
         return fail(error, messages::masterFailed() + QLatin1Char('\n') + why);
     if (detail)
         *detail = why;
@@ -108,6 +106,7 @@ bool TDM_Form::openMaster(QString *error, QString *detail)
 
 bool TDM_Form::OpenDatabases(QString *error, QString *detail)
 {
+    m_failedSilently = false;
     if (!m_configError.isEmpty())
         return fail(error, m_configError);
     const OpenSequence sequence = openSequence(m_reader);
@@ -118,11 +117,12 @@ bool TDM_Form::OpenDatabases(QString *error, QString *detail)
     if (!sequence.closeBeforeMaster)
         closeIfAdded(ADOConnection1);
     if (sequence.stopWithoutConnectionString &&
-        BuildConnectionString(m_settings.DataBase).isEmpty())
-        return fail(error, QString());
+        BuildConnectionString(m_settings.DataBase).isEmpty()) {
+        m_failedSilently = true;
+        return false;
+    }
     QString why;
-    m_login = open(ADOConnection1, m_settings.DataBase, &m_master, &why);
-    if (!m_login) {
+    if (!open(ADOConnection1, m_settings.DataBase, &m_master, &m_login, &why)) {
         if (detail)
             *detail = why;
         const QString text = m_login.providerText.isEmpty() ? why : m_login.providerText;

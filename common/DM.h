@@ -31,10 +31,14 @@ public:
     const QString &configNotice() const { return m_configNotice; }
 
     // True when both connections are open. On false, error holds what the box tells the
-    // user, or is empty when there is nothing to tell, and detail why the login failed: the
-    // server and port, the reason and the driver's text. A config.ini that exists but cannot
-    // be read ends the check before any connection.
-    bool OpenDatabases(QString *error, QString *detail = nullptr);
+    // user and detail why the login failed: the server and port, the reason and the driver's
+    // text; unless failedSilently(). A config.ini that exists but cannot be read ends the
+    // check before any connection.
+    bool OpenDatabases(QString *error = nullptr, QString *detail = nullptr);
+
+    // After OpenDatabases returned false: whether it gave up with nothing to tell the user,
+    // as the shell does when there is no connection text.
+    bool failedSilently() const { return m_failedSilently; }
 
     // How the application database's login went, once OpenDatabases has opened it.
     const ConnectionResult &login() const { return m_login; }
@@ -43,8 +47,8 @@ private:
     void DataModuleCreate();
     bool openMaster(QString *error, QString *detail);
     // before: the master login just made, whose server need not be asked again.
-    ConnectionResult open(const QString &connectionName, const QString &catalog,
-                          const ConnectionResult *before, QString *error);
+    bool open(const QString &connectionName, const QString &catalog, const ConnectionResult *before,
+              ConnectionResult *result, QString *error);
 
     Reader m_reader;
     QString m_configFile;
@@ -53,6 +57,7 @@ private:
     QString m_configError;
     ConnectionResult m_master;
     ConnectionResult m_login;
+    bool m_failedSilently = false;
 };
 
 } // namespace common

@@ -267,7 +267,7 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray *bytes, QSt
 
 bool replaceFile(const QString &path, qint64 maxSize,
                  const std::function<QByteArray(const QByteArray &)> &change, QByteArray *written,
-                 QString *error, std::optional<unsigned> newFileMode)
+                 std::optional<unsigned> newFileMode, QString *error)
 {
     QString target;
     if (!followLinks(path, &target, error))

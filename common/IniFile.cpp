@@ -364,7 +364,7 @@ bool IniFile::writeStrings(const QString &section, const Values &values, QString
     return replaceFile(
         m_path, kMaxSize,
         [&](const QByteArray &before) { return withValues(before, section, values); }, &m_content,
-        error, m_newFileMode);
+        m_newFileMode, error);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value,

@@ -4,6 +4,11 @@
 
 namespace common::messages {
 
+QString messageBoxCaption()
+{
+    return QStringLiteral("提示");
+}
+
 QString configMissing(const QString &path)
 {
     return QStringLiteral("配置文件[") + path + QStringLiteral("]不存在!");
@@ -28,6 +33,13 @@ QString databaseFailed(Reader reader)
 QString badPort(const QString &server)
 {
     return QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);
+}
+
+QString unpassableValue(const QString &key, const QString &what)
+{
+    return QStringLiteral("The value of %1 contains %2, which the database driver "
+                          "cannot be given.")
+        .arg(key, what);
 }
 
 QString hostNotFound(const QString &host)

@@ -8,8 +8,12 @@ namespace common {
 
 struct ConnectionResult;
 
-// What the player and the shell tell their users about the database check, in one place.
+// What the player and the shell tell their users about the database check, in one place,
+// and what common tells the users of every program.
 namespace messages {
+
+// The caption of every message box: "提示".
+QString messageBoxCaption();
 
 QString configMissing(const QString &path);
 QString configUnreadable(const QString &reason);
@@ -20,6 +24,9 @@ QString masterFailed();
 QString databaseFailed(Reader reader);
 
 QString badPort(const QString &server);
+// key: the driver's keyword, never the value, which may be the password; what: the part of
+// the value that cannot be passed, quoted.
+QString unpassableValue(const QString &key, const QString &what);
 QString hostNotFound(const QString &host);
 QString noBrowser(const QString &host, const QString &instance);
 QString unknownInstance(const QString &host, const QString &instance);

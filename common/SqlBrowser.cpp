@@ -133,18 +133,23 @@ private:
     bool m_refused = false;
 };
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 } // namespace
 
-BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, int timeoutMs,
-                                 QString *error)
+bool lookUpInstancePort(const QString &host, const QString &instance, int timeoutMs,
+                        BrowserAnswer *answer, QString *error)
 {
-    BrowserAnswer answer;
+    *answer = BrowserAnswer();
     const QHostInfo info = QHostInfo::fromName(host);
     if (info.addresses().isEmpty()) {
-        answer.outcome = BrowserAnswer::Outcome::HostNotFound;
-        if (error)
-            *error = messages::hostNotFound(host);
-        return answer;
+        answer->outcome = BrowserAnswer::Outcome::HostNotFound;
+        return fail(error, messages::hostNotFound(host));
     }
     std::vector<std::unique_ptr<BrowserSocket>> sockets;
     for (const QHostAddress &address : info.addresses())
@@ -174,9 +179,9 @@ BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, i
                 for (const QByteArray &datagram : socket->receive()) {
                     const Listing listing = readAnswer(datagram, instance);
                     if (listing.port != 0) {
-                        answer.outcome = BrowserAnswer::Outcome::Port;
-                        answer.port = listing.port;
-                        return answer;
+                        answer->outcome = BrowserAnswer::Outcome::Port;
+                        answer->port = listing.port;
+                        return true;
                     }
                     // The whole list without its port: the Browser does not know the
                     // instance, or it does not listen on TCP.
@@ -191,23 +196,16 @@ BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, i
             return s->fd() < 0 || s->refused();
         });
         if (anyRefused && allRefused && !listed) {
-            answer.outcome = BrowserAnswer::Outcome::NoBrowser;
-            if (error)
-                *error = messages::noBrowser(host, instance);
-            return answer;
+            answer->outcome = BrowserAnswer::Outcome::NoBrowser;
+            return fail(error, messages::noBrowser(host, instance));
         }
     }
     if (listed) {
-        answer.outcome = BrowserAnswer::Outcome::UnknownInstance;
-        if (error) {
-            *error = withoutTcp ? messages::instanceWithoutTcp(host, instance)
-                                : messages::unknownInstance(host, instance);
-        }
-        return answer;
+        answer->outcome = BrowserAnswer::Outcome::UnknownInstance;
+        return fail(error, withoutTcp ? messages::instanceWithoutTcp(host, instance)
+                                      : messages::unknownInstance(host, instance));
     }
-    if (error)
-        *error = messages::browserNoAnswer(host, instance, (timeoutMs + 999) / 1000);
-    return answer;
+    return fail(error, messages::browserNoAnswer(host, instance, (timeoutMs + 999) / 1000));
 }
 
 } // namespace common

@@ -14,8 +14,9 @@ struct BrowserAnswer
 // Asks the SQL Server Browser on host (UDP 1434) for the TCP port of a named instance, as
 // SQL Server clients do, and for the list of all its instances, which a Browser always
 // answers: an instance missing from that list is unknown at once. Requests go again each
-// second until timeoutMs has passed. Unless a port came, sets error (in the users' language).
-BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, int timeoutMs,
-                                 QString *error);
+// second until timeoutMs has passed. True when a port came; else answer says what happened
+// instead and error says it in the users' language.
+bool lookUpInstancePort(const QString &host, const QString &instance, int timeoutMs,
+                        BrowserAnswer *answer, QString *error = nullptr);
 
 } // namespace common

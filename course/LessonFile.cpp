@@ -11,6 +11,13 @@ namespace {
 constexpr int kHeaderSize = 8;
 constexpr int kHighestVersion = 60;
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 QByteArray shifted(QByteArray bytes, int prefixLength, int direction)
 {
     const int n = qMin<qsizetype>(bytes.size(), qMax(prefixLength, 0));
@@ -22,15 +29,13 @@ QByteArray shifted(QByteArray bytes, int prefixLength, int direction)
 
 // Unpacks a zlib body in small pieces, counting what comes out and keeping none of it,
 // and never asks zlib for more than one byte past the expected length.
-bool bodyUnpacksTo(const QByteArray &compressed, quint32 expected, quint32 declared,
-                   QString *problem)
+bool bodyUnpacksTo(const QByteArray &compressed, quint32 expected, quint32 declared, QString *error)
 {
     constexpr qsizetype kInputPiece = 1 << 20;
     char output[1 << 16];
     z_stream stream = {};
     if (inflateInit(&stream) != Z_OK) {
-        *problem = QStringLiteral("zlib could not start unpacking");
-        return false;
+        return fail(error, QStringLiteral("zlib could not start unpacking"));
     }
     quint64 produced = 0;
     qsizetype fed = 0;
@@ -60,25 +65,29 @@ bool bodyUnpacksTo(const QByteArray &compressed, quint32 expected, quint32 decla
 
     const quint64 length = produced + (declared - expected);
     if (produced > expected) {
-        *problem = QStringLiteral("the compressed body unpacks to more than the declared %1 bytes")
-                       .arg(declared);
-    } else if (status == Z_STREAM_END && produced < expected) {
-        *problem = QStringLiteral("the compressed body unpacks to %1 bytes, not the declared %2")
-                       .arg(length)
-                       .arg(declared);
-    } else if (status == Z_BUF_ERROR) {
-        *problem =
-            QStringLiteral("the compressed body ends early, after %1 of the declared %2 bytes")
-                .arg(length)
-                .arg(declared);
-    } else if (status != Z_STREAM_END) {
-        *problem = QStringLiteral("the compressed body is damaged after %1 bytes (zlib: %2)")
-                       .arg(length)
-                       .arg(zlibMessage.isEmpty() ? QString::number(status) : zlibMessage);
-    } else {
-        return true;
+        return fail(error,
+                    QStringLiteral("the compressed body unpacks to more than the declared %1 bytes")
+                        .arg(declared));
     }
-    return false;
+    if (status == Z_STREAM_END && produced < expected) {
+        return fail(error,
+                    QStringLiteral("the compressed body unpacks to %1 bytes, not the declared %2")
+                        .arg(length)
+                        .arg(declared));
+    }
+    if (status == Z_BUF_ERROR) {
+        return fail(error, QStringLiteral(
+                               "the compressed body ends early, after %1 of the declared %2 bytes")
+                               .arg(length)
+                               .arg(declared));
+    }
+    if (status != Z_STREAM_END) {
+        return fail(error,
+                    QStringLiteral("the compressed body is damaged after %1 bytes (zlib: %2)")
+                        .arg(length)
+                        .arg(zlibMessage.isEmpty() ? QString::number(status) : zlibMessage));
+    }
+    return true;
 }
 
 } // namespace
@@ -93,69 +102,60 @@ QByteArray unshiftLesson(QByteArray stored, int prefixLength)
     return shifted(std::move(stored), prefixLength, -1);
 }
 
-MovieCheck checkMovie(const QByteArray &movie)
+bool checkMovie(const QByteArray &movie, MovieHeader *header, QString *error)
 {
-    MovieCheck check;
+    MovieHeader local;
+    MovieHeader &info = header ? *header : local;
+    info = MovieHeader();
     if (movie.size() < kHeaderSize) {
-        check.problem =
-            QStringLiteral("only %1 bytes, shorter than a movie header").arg(movie.size());
-        return check;
+        return fail(error,
+                    QStringLiteral("only %1 bytes, shorter than a movie header").arg(movie.size()));
     }
     const QByteArray signature = movie.left(3);
     if (signature != "FWS" && signature != "CWS" && signature != "ZWS") {
-        check.problem = QStringLiteral("no movie signature (starts with %1)")
-                            .arg(QString::fromLatin1(movie.left(3).toHex(' ')));
-        return check;
+        return fail(error, QStringLiteral("no movie signature (starts with %1)")
+                               .arg(QString::fromLatin1(movie.left(3).toHex(' '))));
     }
-    check.signature = QString::fromLatin1(signature);
-    check.version = quint8(movie.at(3));
-    check.declaredLength = qFromLittleEndian<quint32>(movie.constData() + 4);
-    if (check.version < 1 || check.version > kHighestVersion) {
-        check.problem = QStringLiteral("implausible movie version %1").arg(check.version);
-        return check;
-    }
-    if (check.declaredLength < quint32(kHeaderSize)) {
-        check.problem = QStringLiteral("declared length %1 is shorter than the header")
-                            .arg(check.declaredLength);
-        return check;
+    info.signature = QString::fromLatin1(signature);
+    info.version = quint8(movie.at(3));
+    info.declaredLength = qFromLittleEndian<quint32>(movie.constData() + 4);
+    if (info.version < 1 || info.version > kHighestVersion)
+        return fail(error, QStringLiteral("implausible movie version %1").arg(info.version));
+    if (info.declaredLength < quint32(kHeaderSize)) {
+        return fail(error, QStringLiteral("declared length %1 is shorter than the header")
+                               .arg(info.declaredLength));
     }
 
-    if (check.declaredLength > kMaxMovieLength) {
-        check.problem = QStringLiteral("declares %1 bytes, more than the %2 MiB a lesson movie "
-                                       "may have")
-                            .arg(check.declaredLength)
-                            .arg(kMaxMovieLength / (1024 * 1024));
-        return check;
+    if (info.declaredLength > kMaxMovieLength) {
+        return fail(error, QStringLiteral("declares %1 bytes, more than the %2 MiB a lesson movie "
+                                          "may have")
+                               .arg(info.declaredLength)
+                               .arg(kMaxMovieLength / (1024 * 1024)));
     }
 
     if (signature == "FWS") {
-        if (quint32(movie.size()) != check.declaredLength) {
-            check.problem = QStringLiteral("%1 bytes, but the header declares %2")
-                                .arg(movie.size())
-                                .arg(check.declaredLength);
-            return check;
+        if (quint32(movie.size()) != info.declaredLength) {
+            return fail(error, QStringLiteral("%1 bytes, but the header declares %2")
+                                   .arg(movie.size())
+                                   .arg(info.declaredLength));
         }
     } else if (signature == "CWS") {
-        if (!bodyUnpacksTo(movie.mid(kHeaderSize), check.declaredLength - kHeaderSize,
-                           check.declaredLength, &check.problem))
-            return check;
+        if (!bodyUnpacksTo(movie.mid(kHeaderSize), info.declaredLength - kHeaderSize,
+                           info.declaredLength, error))
+            return false;
     } else {
         // LZMA body: 4 bytes compressed length, 5 bytes properties, then the data.
         constexpr int kLzmaHeader = 12 + 5;
-        if (movie.size() < kLzmaHeader) {
-            check.problem = QStringLiteral("truncated LZMA header");
-            return check;
-        }
+        if (movie.size() < kLzmaHeader)
+            return fail(error, QStringLiteral("truncated LZMA header"));
         const quint32 packed = qFromLittleEndian<quint32>(movie.constData() + 8);
         if (quint64(movie.size()) < quint64(kLzmaHeader) + packed) {
-            check.problem = QStringLiteral("%1 bytes, but the compressed body needs %2")
-                                .arg(movie.size())
-                                .arg(quint64(kLzmaHeader) + packed);
-            return check;
+            return fail(error, QStringLiteral("%1 bytes, but the compressed body needs %2")
+                                   .arg(movie.size())
+                                   .arg(quint64(kLzmaHeader) + packed));
         }
     }
-    check.ok = true;
-    return check;
+    return true;
 }
 
 } // namespace lessons

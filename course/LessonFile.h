@@ -18,19 +18,19 @@ QByteArray shiftLesson(QByteArray movie, int prefixLength = kLessonPrefixLength)
 // Lesson-file bytes back to movie bytes; the exact inverse of shiftLesson.
 QByteArray unshiftLesson(QByteArray stored, int prefixLength = kLessonPrefixLength);
 
-// What a lesson file's first bytes say about the movie in it.
-struct MovieCheck
+// What a movie's header says, as far as it was read.
+struct MovieHeader
 {
-    bool ok = false;
     QString signature; // "FWS", "CWS" or "ZWS" when recognised
     int version = 0;
     quint32 declaredLength = 0; // the uncompressed length the header declares
-    QString problem;            // why it is not a movie, when !ok
 };
 
 // Whether the bytes form a whole Flash movie: a known signature, a sane version, a
 // declared length of at most kMaxMovieLength, and a body that matches it. A zlib body
 // is unpacked in small pieces and counted, never held, and never beyond the declared length.
-MovieCheck checkMovie(const QByteArray &movie);
+// header gets what the header says, also when the movie is refused; error why it is not a
+// movie.
+bool checkMovie(const QByteArray &movie, MovieHeader *header = nullptr, QString *error = nullptr);
 
 } // namespace lessons

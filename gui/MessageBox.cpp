@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "common/Messages.h"
+
 namespace gui {
 
 namespace {
@@ -14,7 +16,7 @@ MessageBoxAnswer &testAnswer()
 
 void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
-    QMessageBox box(icon, QStringLiteral("提示"), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, common::messages::messageBoxCaption(), text, QMessageBox::Ok, parent);
     execMessageBox(box);
 }
 

@@ -54,13 +54,13 @@ bool checkDatabases(common::TDM_Form &dm)
     QString error, detail;
     if (dm.OpenDatabases(&error, &detail))
         return true;
+    if (dm.failedSilently())
+        return false;
     // The box keeps its own text; the log also says why, before the box waits for the user.
-    if (!error.isEmpty())
-        printLine(error);
+    printLine(error);
     if (!detail.isEmpty())
         printLine(detail);
-    if (!error.isEmpty())
-        showMessage(error);
+    showMessage(error);
     return false;
 }
 

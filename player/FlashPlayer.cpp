@@ -278,16 +278,22 @@ QString FlashPlayer::callFunction(const QString &request)
     ExternalInterfaceCall parsed;
     if (m_released || !parseExternalInterfaceCall(request, &parsed))
         return {};
-    const std::optional<QJsonValue> value = call(parsed.name, parsed.arguments);
-    if (!value)
+    QJsonValue value;
+    if (!call(parsed.name, parsed.arguments, &value))
         return {};
-    return externalInterfaceReply(*value, value->isUndefined());
+    return externalInterfaceReply(value, value.isUndefined());
 }
 
-std::optional<QJsonValue> FlashPlayer::call(const QString &name, const QJsonArray &arguments)
+bool FlashPlayer::call(const QString &name, const QJsonArray &arguments, QJsonValue *value,
+                       QString *error)
 {
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     if (m_released)
-        return std::nullopt;
+        return fail(QStringLiteral("the player is released"));
 
     QEventLoop loop;
     QTimer timeout;
@@ -299,34 +305,41 @@ std::optional<QJsonValue> FlashPlayer::call(const QString &name, const QJsonArra
         loop.exec();
         disconnect(this, &FlashPlayer::movieReady, &loop, &QEventLoop::quit);
         if (!m_ready || !m_page)
-            return std::nullopt;
+            return fail(QStringLiteral("the movie was not ready within %1 ms")
+                            .arg(m_settings.callTimeoutMs));
     }
 
     // The answer may come after we gave up waiting; it then lands in a result nobody reads.
     struct Result
     {
         bool done = false;
-        QVariant value;
+        QVariant reply;
     };
     auto result = std::make_shared<Result>();
     QPointer<QEventLoop> waiting(&loop);
     const QString script =
         QStringLiteral("window.veradane.call(%1, %2)").arg(jsonText(name), jsonText(arguments));
-    m_page->runJavaScript(script, [result, waiting](const QVariant &value) {
+    m_page->runJavaScript(script, [result, waiting](const QVariant &reply) {
         result->done = true;
-        result->value = value;
+        result->reply = reply;
         if (waiting)
             waiting->quit();
     });
     connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (!result->done && timeout.isActive())
         loop.exec();
-    if (!result->done || result->value.userType() != QMetaType::QString)
-        return std::nullopt;
+    if (!result->done)
+        return fail(QStringLiteral("%1 gave no answer within %2 ms")
+                        .arg(name)
+                        .arg(m_settings.callTimeoutMs));
+    if (result->reply.userType() != QMetaType::QString)
+        return fail(QStringLiteral("the movie has no callback %1").arg(name));
 
     // {"v": value}, or {} for a callback that returned nothing.
-    const QJsonObject reply = QJsonDocument::fromJson(result->value.toString().toUtf8()).object();
-    return reply.value(QLatin1String("v"));
+    const QJsonObject reply = QJsonDocument::fromJson(result->reply.toString().toUtf8()).object();
+    if (value)
+        *value = reply.value(QLatin1String("v"));
+    return true;
 }
 
 void FlashPlayer::gotoFrame(const QString &target, int frame)

@@ -8,8 +8,6 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <optional>
-
 class QWebEngineProfile;
 
 namespace player {
@@ -66,9 +64,11 @@ public:
 
     // Calls the callback name that the movie registered with ExternalInterface.addCallback.
     // Waits in a nested event loop for the movie to be ready and for the reply, at most
-    // Settings::callTimeoutMs. The callback's value, undefined when it returned none;
-    // nothing when name is no registered callback or the wait timed out.
-    std::optional<QJsonValue> call(const QString &name, const QJsonArray &arguments = {});
+    // Settings::callTimeoutMs. True with the callback's value in value, undefined when it
+    // returned none; false with why in error when name is no registered callback or the wait
+    // timed out.
+    bool call(const QString &name, const QJsonArray &arguments = {}, QJsonValue *value = nullptr,
+              QString *error = nullptr);
 
     // The same with ExternalInterface request XML in, reply XML out; an empty string when the
     // request is malformed, names no registered callback or times out.

@@ -12,17 +12,15 @@ common::ConnectionOptions ConnectionTest::options()
     return options;
 }
 
-common::ConnectionResult ConnectionTest::run(const QString &connectionName,
-                                             const common::ConnectionTarget &target, QString *error,
-                                             bool requireEncryption)
+bool ConnectionTest::run(const QString &connectionName, const common::ConnectionTarget &target,
+                         bool requireEncryption, QString *error)
 {
     common::ConnectionOptions testOptions = options();
     testOptions.requireEncryption = requireEncryption;
-    const common::ConnectionResult result =
-        common::openConnection(connectionName, target, testOptions, error);
-    if (result)
-        QSqlDatabase::database(connectionName, false).close();
-    return result;
+    if (!common::openConnection(connectionName, target, testOptions, nullptr, error))
+        return false;
+    QSqlDatabase::database(connectionName, false).close();
+    return true;
 }
 
 void ConnectionTest::release(const QString &connectionName)

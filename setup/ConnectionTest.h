@@ -13,11 +13,10 @@ class ConnectionTest
 public:
     static common::ConnectionOptions options();
 
-    // On failure sets error to why: the server and port, the reason and the driver's text.
-    // requireEncryption: config.ini's Encrypt=yes.
-    static common::ConnectionResult run(const QString &connectionName,
-                                        const common::ConnectionTarget &target, QString *error,
-                                        bool requireEncryption = false);
+    // True when the login went in. On failure sets error to why: the server and port, the
+    // reason and the driver's text. requireEncryption: config.ini's Encrypt=yes.
+    static bool run(const QString &connectionName, const common::ConnectionTarget &target,
+                    bool requireEncryption = false, QString *error = nullptr);
 
     static void release(const QString &connectionName);
 };

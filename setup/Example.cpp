@@ -1,6 +1,7 @@
 #include "Example.h"
 
 #include "JpegImage.h"
+#include "Texts.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -14,7 +15,7 @@ TExample_Form::TExample_Form(const QString &picturePath, QWidget *parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Example_Form"));
-    setWindowTitle(QStringLiteral("图例"));
+    setWindowTitle(texts::legendTitle());
     setSizeGripEnabled(false);
 
     Image1 = new QLabel(this);

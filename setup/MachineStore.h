@@ -24,7 +24,7 @@ public:
     // All values in one replace of the file, which a first write creates whole with mode
     // 0640. On failure returns false and sets error to the file and the system's reason.
     bool writeStrings(const QString &keyPath, const common::IniFile::Values &values,
-                      QString *error);
+                      QString *error = nullptr);
 
 private:
     QString m_path;

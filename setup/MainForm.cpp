@@ -3,10 +3,12 @@
 #include "ConnectionTest.h"
 #include "Example.h"
 #include "SetupSettings.h"
+#include "Texts.h"
 #include "ui_MainForm.h"
 
 #include "common/HttpAddress.h"
 #include "common/IniFile.h"
+#include "common/Messages.h"
 #include "common/ServerSettings.h"
 #include "gui/MessageBox.h"
 
@@ -81,7 +83,7 @@ void TMain_Form::FormShow()
     if (!ini.load(&error)) {
         // The defaults are shown; saving will refuse the same file with its own message.
         QTimer::singleShot(0, this, [this, error] {
-            gui::showMessage(QStringLiteral("配置文件读取失败：") + error, QMessageBox::Critical,
+            gui::showMessage(common::messages::configUnreadable(error), QMessageBox::Critical,
                              this);
         });
     }
@@ -126,7 +128,7 @@ bool TMain_Form::takeEntries()
     FUserName = trimEntry(FUi->EdtUserName->text());
     FUserPassword = trimEntry(FUi->EdtUserPassword->text());
     if (FServerName.isEmpty() || FServerName == QLatin1String(".")) {
-        gui::showMessage(QStringLiteral("请输入数据库服务器名"), QMessageBox::NoIcon, this);
+        gui::showMessage(texts::enterServerName(), QMessageBox::NoIcon, this);
         FUi->EdtServerName->setFocus();
         return false;
     }
@@ -140,9 +142,9 @@ bool TMain_Form::checkEntry(const QString &value, QLineEdit *edit, const QLabel 
     QString problem;
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
         value.contains(QChar(0)))
-        problem = QStringLiteral("%1中不能有换行符或空字符").arg(label->text());
+        problem = texts::entryHoldsLineBreak(label->text());
     else if (value.size() > kMaxEntryLength)
-        problem = QStringLiteral("%1不能超过%2个字符").arg(label->text()).arg(kMaxEntryLength);
+        problem = texts::entryTooLong(label->text(), kMaxEntryLength);
     else
         return true;
     gui::showMessage(problem, QMessageBox::NoIcon, this);
@@ -155,13 +157,13 @@ void TMain_Form::BtnOKClick()
     if (!takeEntries())
         return;
     if (FUserName.isEmpty()) {
-        gui::showMessage(QStringLiteral("请输入数据库用户名"), QMessageBox::NoIcon, this);
+        gui::showMessage(texts::enterUserName(), QMessageBox::NoIcon, this);
         FUi->EdtUserName->setFocus();
         return;
     }
     const QString insuranceIP = trimEntry(FUi->Insurance_Edt->text());
     if (insuranceIP.isEmpty()) {
-        gui::showMessage(QStringLiteral("请输入服务器IP"), QMessageBox::NoIcon, this);
+        gui::showMessage(texts::enterInsuranceIP(), QMessageBox::NoIcon, this);
         FUi->Insurance_Edt->setFocus();
         return;
     }
@@ -182,8 +184,8 @@ void TMain_Form::BtnOKClick()
 
 void TMain_Form::showWriteError(const QString &error)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Brennock"),
-                    QStringLiteral("写入失败：%1").arg(error), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, texts::writeFailedTitle(), texts::writeFailed(error),
+                    QMessageBox::Ok, this);
     gui::execMessageBox(box);
 }
 
@@ -200,13 +202,11 @@ void TMain_Form::BtnTestClick()
         FUi->CheckBox1->isChecked() ? trimEntry(FUi->Lp_Edit->text()) : QStringLiteral("Master");
     QString why;
     if (!ConnectionTest::run(FConnectionName, {FServerName, FUserName, FUserPassword, catalog},
-                             &why, FEncrypt)) {
-        gui::showMessage(QStringLiteral("不能连接商务数据库,") + why +
-                             QStringLiteral("请检查系统配置。"),
-                         QMessageBox::Critical, this);
+                             FEncrypt, &why)) {
+        gui::showMessage(texts::testFailed(why), QMessageBox::Critical, this);
         return;
     }
-    gui::showMessage(QStringLiteral("连接成功!"), QMessageBox::NoIcon, this);
+    gui::showMessage(texts::testSucceeded(), QMessageBox::NoIcon, this);
 }
 
 void TMain_Form::Label8Click()

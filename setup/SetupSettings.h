@@ -15,6 +15,7 @@ using common::SetupEntries;
 // machine-wide store, which is skipped when the store cannot be opened. A write the system
 // refuses returns false with the file and the reason in error; config.ini is then either
 // unchanged or, when only the store failed, already saved.
-bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QString *error);
+bool saveSetupEntries(const QString &configFile, const SetupEntries &entries,
+                      QString *error = nullptr);
 
 } // namespace setup

@@ -24,20 +24,24 @@ const QString kStorageName = QStringLiteral("VX590");
 // A second shell on the same folder would share Chromium's databases with this one, which
 // neither expects. The lock holds for the whole run, however long: never stale by age; the
 // lock of a shell that was killed is taken over, its process being gone.
-std::unique_ptr<QLockFile> lockFolder(const QString &folder, QString *error)
+bool lockFolder(const QString &folder, std::unique_ptr<QLockFile> *lock, QString *error)
 {
-    if (!QDir().mkpath(folder)) {
-        *error = texts::profileNotWritable(QDir::toNativeSeparators(folder));
-        return nullptr;
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!QDir().mkpath(folder))
+        return fail(texts::profileNotWritable(QDir::toNativeSeparators(folder)));
+    auto file = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("VX590.lock")));
+    file->setStaleLockTime(0);
+    if (!file->tryLock(0)) {
+        return fail(file->error() == QLockFile::LockFailedError
+                        ? texts::profileInUse(QDir::toNativeSeparators(folder))
+                        : texts::profileNotWritable(QDir::toNativeSeparators(folder)));
     }
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("VX590.lock")));
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    *error = lock->error() == QLockFile::LockFailedError
-                 ? texts::profileInUse(QDir::toNativeSeparators(folder))
-                 : texts::profileNotWritable(QDir::toNativeSeparators(folder));
-    return nullptr;
+    *lock = std::move(file);
+    return true;
 }
 } // namespace
 
@@ -58,9 +62,7 @@ void installWebEngineTranslation(QApplication &app)
 
 ShellProfile::ShellProfile(const QString &folder)
 {
-    if (!folder.isEmpty())
-        m_lock = lockFolder(folder, &m_notice);
-    if (m_lock) {
+    if (!folder.isEmpty() && lockFolder(folder, &m_lock, &m_notice)) {
         m_profile = new QWebEngineProfile(kStorageName);
         m_profile->setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("storage")));
         m_profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));

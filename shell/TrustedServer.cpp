@@ -16,6 +16,13 @@
 namespace shell {
 
 namespace {
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 bool sameHost(const QString &a, const QString &b)
 {
     const QHostAddress addressA(a);
@@ -74,8 +81,8 @@ bool TrustedServer::readCertificates(const QString &file, QList<QSslCertificate>
     if (!in.exists())
         return true;
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = texts::trustedFileUnreadable(QDir::toNativeSeparators(file), in.errorString());
-        return false;
+        return fail(error,
+                    texts::trustedFileUnreadable(QDir::toNativeSeparators(file), in.errorString()));
     }
     // The lab's certificate is small; anything larger is not one.
     const QByteArray pem = in.read(1 << 20);
@@ -85,8 +92,7 @@ bool TrustedServer::readCertificates(const QString &file, QList<QSslCertificate>
             certificates->append(certificate);
     }
     if (certificates->isEmpty()) {
-        *error = texts::trustedFileEmpty(QDir::toNativeSeparators(file));
-        return false;
+        return fail(error, texts::trustedFileEmpty(QDir::toNativeSeparators(file)));
     }
     return true;
 }

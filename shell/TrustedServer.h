@@ -28,7 +28,7 @@ public:
     // when it holds certificates, trusts them for host in profile. True when the file is
     // absent or was read; false with error when it exists but cannot be used.
     static bool install(QWebEngineProfile *profile, const QString &configFile, const QString &host,
-                        QString *error);
+                        QString *error = nullptr);
 
     // The profile's, or null when it has none.
     static TrustedServer *of(const QWebEngineProfile *profile);
@@ -36,7 +36,7 @@ public:
     // The certificates in file (PEM, one or more). True with none when the file does not
     // exist; false when it exists and holds no certificate that can be read.
     static bool readCertificates(const QString &file, QList<QSslCertificate> *certificates,
-                                 QString *error);
+                                 QString *error = nullptr);
 
     // Whether a server at url presenting chain (its own certificate first) is the lab's:
     // its own certificate is one of ours, or the chain leads to one of ours and names host.

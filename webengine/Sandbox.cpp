@@ -16,6 +16,13 @@ namespace webengine {
 
 namespace {
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 // The value of a switch under /proc/sys, or -1 when this kernel has none.
 int kernelSwitch(const char *path)
 {
@@ -29,48 +36,48 @@ int kernelSwitch(const char *path)
 
 } // namespace
 
-UserNamespaces probeUserNamespaces()
+bool probeUserNamespaces(QString *error)
 {
     if (kernelSwitch("/proc/sys/kernel/unprivileged_userns_clone") == 0)
-        return {false, QStringLiteral("kernel.unprivileged_userns_clone is 0")};
+        return fail(error, QStringLiteral("kernel.unprivileged_userns_clone is 0"));
     if (kernelSwitch("/proc/sys/user/max_user_namespaces") == 0)
-        return {false, QStringLiteral("user.max_user_namespaces is 0")};
+        return fail(error, QStringLiteral("user.max_user_namespaces is 0"));
     // What Chromium's zygote asks for; a seccomp filter or AppArmor may refuse it although
     // the switches allow it. A child, so that this process stays in its own namespaces.
     const pid_t child = ::fork();
     if (child < 0)
-        return {};
+        return true;
     if (child == 0)
         ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET) == 0 ? 0 : errno & 0xff);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
-            return {};
+            return true;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 0)
-        return {};
+        return true;
     if (kernelSwitch("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == 1)
-        return {false, QStringLiteral("kernel.apparmor_restrict_unprivileged_userns is 1")};
-    return {false, QStringLiteral("unshare: ") +
-                       QString::fromLocal8Bit(std::strerror(WEXITSTATUS(status)))};
+        return fail(error, QStringLiteral("kernel.apparmor_restrict_unprivileged_userns is 1"));
+    return fail(error, QStringLiteral("unshare: ") +
+                           QString::fromLocal8Bit(std::strerror(WEXITSTATUS(status))));
 }
 
 SandboxRule chromiumSandboxRule(bool root, const QByteArray &flags, bool sandboxDisabled,
-                                const std::function<UserNamespaces()> &probe)
+                                const UserNamespacesProbe &probe)
 {
     if (root) {
         return {withChromiumFlag(flags, "--no-sandbox"), QString()};
     }
     if (sandboxDisabled || flags.contains("--no-sandbox"))
         return {flags, QString()};
-    const UserNamespaces namespaces = probe();
-    if (namespaces.available)
+    QString why;
+    if (probe(&why))
         return {flags, QString()};
     return {flags, QStringLiteral("user namespaces are not available to this user (%1), so "
                                   "Chromium's sandbox runs without them: web pages keep its "
                                   "system-call filter (seccomp-bpf) but not the namespaces that "
                                   "hide the other processes and the network from them")
-                       .arg(namespaces.reason)};
+                       .arg(why)};
 }
 
 void applyChromiumSandboxRule()

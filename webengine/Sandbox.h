@@ -8,14 +8,11 @@
 namespace webengine {
 
 // Whether this user may make the namespaces Chromium's sandbox shuts web pages in (a user
-// namespace with PID and network namespaces inside it), and if not, why.
-struct UserNamespaces
-{
-    bool available = true;
-    QString reason;
-};
-// Reads the kernel's switches, then tries it in a child process.
-UserNamespaces probeUserNamespaces();
+// namespace with PID and network namespaces inside it); if not, error says why. Reads the
+// kernel's switches, then tries it in a child process.
+bool probeUserNamespaces(QString *error = nullptr);
+// The same question, for chromiumSandboxRule.
+using UserNamespacesProbe = std::function<bool(QString *error)>;
 
 // What Chromium's sandbox is to do for this user, and what to say about it.
 struct SandboxRule
@@ -27,7 +24,7 @@ struct SandboxRule
 // and when it must do without namespaces, the notice says so and what that means. probe is
 // asked only when the answer matters.
 SandboxRule chromiumSandboxRule(bool root, const QByteArray &flags, bool sandboxDisabled,
-                                const std::function<UserNamespaces()> &probe);
+                                const UserNamespacesProbe &probe);
 
 // The rule for this process: sets the flags and writes the notice on standard error, once.
 // Call before the QApplication is created.

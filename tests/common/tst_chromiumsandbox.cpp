@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 using webengine::SandboxRule;
-using webengine::UserNamespaces;
 
 namespace {
 const QString kWithout = QStringLiteral(
@@ -86,10 +85,12 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(bool, probed);
         int probes = 0;
-        const SandboxRule rule = webengine::chromiumSandboxRule(root, flags, disabled, [&] {
-            ++probes;
-            return UserNamespaces{available, reason};
-        });
+        const SandboxRule rule =
+            webengine::chromiumSandboxRule(root, flags, disabled, [&](QString *error) {
+                ++probes;
+                *error = reason;
+                return available;
+            });
         QCOMPARE(rule.flags, newFlags);
         QCOMPARE(rule.notice, notice);
         QCOMPARE(probes, probed ? 1 : 0);
@@ -147,8 +148,9 @@ private slots:
                                 ::setuid(kNobody) != 0)) {
                 ::_exit(2);
             }
-            const UserNamespaces found = webengine::probeUserNamespaces();
-            const QByteArray line = (found.available ? "1" : "0") + found.reason.toUtf8();
+            QString why;
+            const bool available = webengine::probeUserNamespaces(&why);
+            const QByteArray line = (available ? "1" : "0") + why.toUtf8();
             ::_exit(::write(answer[1], line.constData(), size_t(line.size())) == line.size() ? 0
                                                                                              : 3);
         }

@@ -98,7 +98,9 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, expected);
         const ConnectionTarget t{server, QStringLiteral("sa"), password, QStringLiteral("db")};
-        QCOMPARE(common::freeTdsConnectionString(t, ConnectionOptions{}), expected);
+        QString connectionString;
+        QVERIFY(common::freeTdsConnectionString(t, ConnectionOptions{}, &connectionString));
+        QCOMPARE(connectionString, expected);
     }
 
     // FreeTDS takes a port modulo 65536 and reads letters as 0, so these never reach it.
@@ -114,8 +116,10 @@ private slots:
     {
         QFETCH(QString, server);
         const ConnectionTarget t{server, "sa", "pw", "db"};
-        QString reason;
-        QCOMPARE(common::freeTdsConnectionString(t, ConnectionOptions{}, &reason), QString());
+        QString connectionString, reason;
+        QVERIFY(
+            !common::freeTdsConnectionString(t, ConnectionOptions{}, &connectionString, &reason));
+        QCOMPARE(connectionString, QString());
         QCOMPARE(reason,
                  QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server));
     }
@@ -130,8 +134,10 @@ private slots:
     {
         QFETCH(QString, password);
         const ConnectionTarget t{"h", "sa", password, "db"};
-        QString reason;
-        QVERIFY(common::freeTdsConnectionString(t, ConnectionOptions{}, &reason).isEmpty());
+        QString connectionString, reason;
+        QVERIFY(
+            !common::freeTdsConnectionString(t, ConnectionOptions{}, &connectionString, &reason));
+        QVERIFY(connectionString.isEmpty());
         QVERIFY(reason.contains(QLatin1String("PWD")));
         QVERIFY(!reason.contains(password));
     }
@@ -165,13 +171,14 @@ private slots:
         QVERIFY(standIn.isRunning());
         const ConnectionTarget t{serverForm.arg(standIn.port()), "sa", password, "TovrelDemo"};
         QString error;
-        QVERIFY2(common::openConnection("c", t, ConnectionOptions{}, &error), qPrintable(error));
+        QVERIFY2(common::openConnection("c", t, ConnectionOptions{}, nullptr, &error),
+                 qPrintable(error));
         QVERIFY(QSqlDatabase::database("c", false).isOpen());
         QSqlDatabase::removeDatabase("c");
         QVERIFY(standIn.logLines().contains("login user=sa database=TovrelDemo result=ok"));
 
         const ConnectionTarget wrong{t.server, "sa", password + "x", "TovrelDemo"};
-        QVERIFY(!common::openConnection("c", wrong, ConnectionOptions{}, &error));
+        QVERIFY(!common::openConnection("c", wrong, ConnectionOptions{}, nullptr, &error));
         QSqlDatabase::removeDatabase("c");
         QVERIFY2(error.contains(QLatin1String("Login failed for user 'sa'")), qPrintable(error));
         QVERIFY(password.isEmpty() || !error.contains(password));
@@ -221,9 +228,11 @@ private slots:
         options.loginTimeoutSeconds = 2;
         options.requireEncryption = requireEncryption;
         QString error;
-        const common::ConnectionResult result =
-            common::openConnection("c", {server, "sa", password, catalog}, options, &error);
+        common::ConnectionResult result;
+        const bool opened = common::openConnection("c", {server, "sa", password, catalog}, options,
+                                                   &result, &error);
         QSqlDatabase::removeDatabase("c");
+        QVERIFY(!opened);
         QCOMPARE(result.failure, failure);
         QCOMPARE(result.endpoint, server);
         QVERIFY2(error.startsWith(QStringLiteral("数据库服务器 %1：%2").arg(server, reason)),

@@ -44,9 +44,9 @@ Outcome connectAs(Caller caller, const QString &server)
     Outcome outcome;
     if (caller == Caller::Brennock) {
         const QString name = QStringLiteral("brennock_test");
-        outcome.opened = bool(setup::ConnectionTest::run(
-            name, {server, QStringLiteral("sa"), kPassword, QStringLiteral("Master")},
-            &outcome.providerError));
+        outcome.opened = setup::ConnectionTest::run(
+            name, {server, QStringLiteral("sa"), kPassword, QStringLiteral("Master")}, false,
+            &outcome.providerError);
         setup::ConnectionTest::release(name);
         return outcome;
     }

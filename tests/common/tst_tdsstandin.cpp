@@ -98,14 +98,16 @@ private slots:
         const QString name = QStringLiteral("kind");
         const QString password = rightPassword ? kPassword : QStringLiteral("wrong");
         QString error;
-        const common::ConnectionResult result = common::openConnection(
+        common::ConnectionResult result;
+        const bool opened = common::openConnection(
             name,
             {standIn.serverName(), QStringLiteral("sa"), password, QStringLiteral("TovrelDemo")},
-            common::ConnectionOptions{}, &error);
+            common::ConnectionOptions{}, &result, &error);
         QSqlDatabase::removeDatabase(name);
         QCOMPARE(result.endpoint, standIn.serverName());
+        QCOMPARE(opened, rightPassword);
         if (rightPassword) {
-            QVERIFY2(result, qPrintable(error));
+            QVERIFY2(opened, qPrintable(error));
             QCOMPARE(result.tdsVersion, kind.tdsVersion);
             QCOMPARE(result.tlsVersion, kind.tlsVersion);
         } else {

@@ -43,21 +43,21 @@ bool inflatesTo(const QByteArray &body, quint32 length)
 
 void checkAgainstZlib(const QByteArray &movie)
 {
-    const lessons::MovieCheck check = lessons::checkMovie(movie);
-    if (check.ok != check.problem.isEmpty())
+    QString error;
+    const bool ok = lessons::checkMovie(movie, nullptr, &error);
+    if (ok != error.isEmpty())
         fail("a refusal without a reason, or a reason with an acceptance");
     if (movie.size() < 8 || !movie.startsWith("CWS"))
         return;
     const int version = quint8(movie[3]);
     const quint32 declared = qFromLittleEndian<quint32>(movie.constData() + 4);
     if (version < 1 || version > 60 || declared < 8 || declared > lessons::kMaxMovieLength) {
-        if (check.ok)
+        if (ok)
             fail("a movie with an impossible header is accepted");
         return;
     }
-    if (check.ok != inflatesTo(movie.mid(8), declared - 8))
-        fail(check.ok ? "a damaged compressed movie is accepted"
-                      : "a whole compressed movie is refused");
+    if (ok != inflatesTo(movie.mid(8), declared - 8))
+        fail(ok ? "a damaged compressed movie is accepted" : "a whole compressed movie is refused");
 }
 
 } // namespace

@@ -51,18 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The fuzzer's own buffer, of exactly the input's size, so that reading past it is caught.
     const QByteArray input =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<Login7Request> login = Login7Request::parse(input);
-    if (!login)
+    Login7Request login;
+    QString error;
+    if (!Login7Request::parse(input, &login, &error)) {
+        if (error.isEmpty())
+            abort();
         return 0;
+    }
     // Offsets have 16 bits: a login whose fields end beyond them cannot be written again.
     qsizetype total = kFixedPart;
-    for (const QString *text : {&login->hostName, &login->userName, &login->password,
-                                &login->appName, &login->serverName, &login->database})
+    for (const QString *text : {&login.hostName, &login.userName, &login.password, &login.appName,
+                                &login.serverName, &login.database})
         total += 2 * text->size();
     if (total > 0xFFFF)
         return 0;
-    const std::optional<Login7Request> again = Login7Request::parse(message(*login));
-    if (!again || !same(*login, *again))
+    Login7Request again;
+    if (!Login7Request::parse(message(login), &again) || !same(login, again))
         abort();
     return 0;
 }

@@ -119,10 +119,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, ok);
         QFETCH(QString, signature);
-        const MovieCheck check = lessons::checkMovie(bytes);
-        QCOMPARE(check.ok, ok);
-        QCOMPARE(check.signature, signature);
-        QCOMPARE(check.problem.isEmpty(), ok);
+        MovieHeader header;
+        QString error;
+        QCOMPARE(lessons::checkMovie(bytes, &header, &error), ok);
+        QCOMPARE(header.signature, signature);
+        QCOMPARE(error.isEmpty(), ok);
     }
 
     // A zlib body is believed only as far as it unpacks, and never past the limit.
@@ -183,12 +184,14 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, problem);
-        const MovieCheck check = lessons::checkMovie(bytes);
+        MovieHeader header;
+        QString error;
+        const bool ok = lessons::checkMovie(bytes, &header, &error);
         if (problem.isEmpty())
-            QVERIFY2(check.ok && check.problem.isEmpty(), qPrintable(check.problem));
+            QVERIFY2(ok && error.isEmpty(), qPrintable(error));
         else
-            QVERIFY2(!check.ok && check.problem.startsWith(problem), qPrintable(check.problem));
-        QCOMPARE(check.signature, QString::fromLatin1(bytes.left(3)));
+            QVERIFY2(!ok && error.startsWith(problem), qPrintable(error));
+        QCOMPARE(header.signature, QString::fromLatin1(bytes.left(3)));
     }
 };
 

@@ -67,9 +67,10 @@ QByteArray lesson23Declaring(qint64 delta)
 
 quint32 lesson23Length()
 {
-    return lessons::checkMovie(
-               lessons::unshiftLesson(readFile(QStringLiteral(COURSE_DIR "/23.bak"))))
-        .declaredLength;
+    lessons::MovieHeader header;
+    lessons::checkMovie(lessons::unshiftLesson(readFile(QStringLiteral(COURSE_DIR "/23.bak"))),
+                        &header);
+    return header.declaredLength;
 }
 
 // A copy of the built demo course in a temporary program folder.
@@ -96,7 +97,7 @@ private slots:
         TempFolder folder;
         const QString swf = QStringLiteral(LESSON12_SWF);
         const QByteArray movie = readFile(swf);
-        QVERIFY(lessons::checkMovie(movie).ok);
+        QVERIFY(lessons::checkMovie(movie));
 
         const QString bak = folder.filePath(QStringLiteral("12.bak"));
         const Run pack = lessonpack({QStringLiteral("pack"), swf, bak});

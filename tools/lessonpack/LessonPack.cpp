@@ -57,7 +57,7 @@ bool sameFile(const QString &a, const QString &b)
     return first.canonicalFilePath() == second.canonicalFilePath();
 }
 
-QString describe(const MovieCheck &check)
+QString describe(const MovieHeader &check)
 {
     return QStringLiteral("%1 version %2, %3 bytes uncompressed")
         .arg(check.signature)
@@ -80,10 +80,10 @@ int convert(const QStringList &arguments, QTextStream &out, QTextStream &err, bo
         return kFailed;
     }
     const QByteArray movie = packing ? bytes : unshiftLesson(bytes);
-    const MovieCheck check = checkMovie(movie);
-    if (!check.ok) {
+    MovieHeader check;
+    if (!checkMovie(movie, &check, &error)) {
         err << "lessonpack: " << in << (packing ? " is not a movie: " : " does not hold a movie: ")
-            << check.problem << "; nothing written\n";
+            << error << "; nothing written\n";
         return kFailed;
     }
     const QByteArray result = packing ? shiftLesson(bytes) : movie;
@@ -119,11 +119,11 @@ int verify(const QString &folder, QTextStream &out, QTextStream &err)
             ++problems;
             continue;
         }
-        const MovieCheck check = checkMovie(unshiftLesson(bytes));
-        if (check.ok) {
+        MovieHeader check;
+        if (checkMovie(unshiftLesson(bytes), &check, &error)) {
             out << relative << ": ok, " << describe(check) << '\n';
         } else {
-            out << relative << ": not a movie: " << check.problem << '\n';
+            out << relative << ": not a movie: " << error << '\n';
             ++problems;
         }
     }

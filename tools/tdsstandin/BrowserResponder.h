@@ -18,7 +18,7 @@ public:
                      QObject *parent = nullptr);
 
     // Binds UDP 127.0.0.1:port; on failure sets error.
-    bool listen(quint16 port, QString *error);
+    bool listen(quint16 port, QString *error = nullptr);
 
 private:
     void onReadyRead();

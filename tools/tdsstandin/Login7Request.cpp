@@ -2,6 +2,13 @@
 
 namespace {
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 quint32 readU32(const QByteArray &data, int offset)
 {
     const auto *p = reinterpret_cast<const uchar *>(data.constData()) + offset;
@@ -41,19 +48,20 @@ bool readField(const QByteArray &data, int pairPos, QString &out, bool obfuscate
 
 } // namespace
 
-std::optional<Login7Request> Login7Request::parse(const QByteArray &message)
+bool Login7Request::parse(const QByteArray &message, Login7Request *request, QString *error)
 {
     constexpr int FixedPartSize = 94;
     if (message.size() < FixedPartSize)
-        return std::nullopt;
-    Login7Request request;
-    request.tdsVersion = readU32(message, 4);
-    request.packetSize = readU32(message, 8);
+        return fail(error, QStringLiteral("LOGIN7 shorter than its fixed part"));
+    Login7Request parsed;
+    parsed.tdsVersion = readU32(message, 4);
+    parsed.packetSize = readU32(message, 8);
     const bool ok =
-        readField(message, 36, request.hostName) && readField(message, 40, request.userName) &&
-        readField(message, 44, request.password, true) && readField(message, 48, request.appName) &&
-        readField(message, 52, request.serverName) && readField(message, 68, request.database);
+        readField(message, 36, parsed.hostName) && readField(message, 40, parsed.userName) &&
+        readField(message, 44, parsed.password, true) && readField(message, 48, parsed.appName) &&
+        readField(message, 52, parsed.serverName) && readField(message, 68, parsed.database);
     if (!ok)
-        return std::nullopt;
-    return request;
+        return fail(error, QStringLiteral("a LOGIN7 field points outside the message"));
+    *request = parsed;
+    return true;
 }

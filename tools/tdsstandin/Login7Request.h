@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 // The fields of a client's LOGIN7 packet that the stand-in checks or logs.
 struct Login7Request
@@ -16,6 +15,6 @@ struct Login7Request
     QString serverName;
     QString database;
 
-    // Returns nothing when the message is too short or a field points outside it.
-    static std::optional<Login7Request> parse(const QByteArray &message);
+    // False with error when the message is too short or a field points outside it.
+    static bool parse(const QByteArray &message, Login7Request *request, QString *error = nullptr);
 };

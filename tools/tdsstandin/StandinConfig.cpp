@@ -1,7 +1,6 @@
 #include "StandinConfig.h"
 
 #include <QCommandLineParser>
-#include <cstdio>
 
 QString StandinConfig::findDatabase(const QString &requested) const
 {
@@ -24,13 +23,16 @@ bool StandinConfig::checkLogin(const QString &user, const QString &password) con
     return false;
 }
 
-static void printError(const QString &message)
+static bool fail(QString *error, const QString &text)
 {
-    std::fprintf(stderr, "tds_standin: %s\n", qPrintable(message));
+    if (error)
+        *error = text;
+    return false;
 }
 
-ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig &config)
+bool parseStandinCommandLine(const QStringList &arguments, StandinConfig *out, QString *error)
 {
+    StandinConfig &config = *out;
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "TEST TOOL ONLY - this is not a database and stores nothing.\n"
@@ -83,48 +85,41 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
                        tdsOption, tlsMaxOption, weakOption});
 
     if (!parser.parse(arguments)) {
-        printError(parser.errorText());
-        return ParseResult::ExitError;
+        return fail(error, parser.errorText());
     }
     if (parser.isSet("help")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return ParseResult::ExitOk;
+        config.helpText = parser.helpText();
+        return true;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printError("unexpected argument: " + parser.positionalArguments().first());
-        return ParseResult::ExitError;
+        return fail(error, "unexpected argument: " + parser.positionalArguments().first());
     }
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
     if (!ok || port > 65535) {
-        printError("--port must be a number from 0 to 65535");
-        return ParseResult::ExitError;
+        return fail(error, "--port must be a number from 0 to 65535");
     }
     config.port = quint16(port);
 
     if (parser.isSet(browserPortOption) != parser.isSet(instanceOption)) {
-        printError("--browser-port and --instance go together");
-        return ParseResult::ExitError;
+        return fail(error, "--browser-port and --instance go together");
     }
     if (parser.isSet(browserPortOption)) {
         const uint browserPort = parser.value(browserPortOption).toUInt(&ok);
         if (!ok || browserPort == 0 || browserPort > 65535) {
-            printError("--browser-port must be a number from 1 to 65535");
-            return ParseResult::ExitError;
+            return fail(error, "--browser-port must be a number from 1 to 65535");
         }
         config.browserPort = quint16(browserPort);
         config.instanceName = parser.value(instanceOption);
         if (config.instanceName.isEmpty()) {
-            printError("--instance needs a non-empty name");
-            return ParseResult::ExitError;
+            return fail(error, "--instance needs a non-empty name");
         }
     }
 
     config.lifetimeSeconds = parser.value(lifetimeOption).toInt(&ok);
     if (!ok || config.lifetimeSeconds <= 0 || config.lifetimeSeconds > 24 * 3600) {
-        printError("--lifetime must be a number of seconds from 1 to 86400");
-        return ParseResult::ExitError;
+        return fail(error, "--lifetime must be a number of seconds from 1 to 86400");
     }
 
     const QString mode = parser.value(modeOption);
@@ -139,8 +134,7 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
     else if (mode == "tls-refused")
         config.mode = FaultMode::TlsRefused;
     else {
-        printError("unknown --mode: " + mode);
-        return ParseResult::ExitError;
+        return fail(error, "unknown --mode: " + mode);
     }
 
     const QString encrypt = parser.value(encryptOption);
@@ -153,8 +147,7 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
     else if (encrypt == "not-sup")
         config.encryption = Encryption::NotSupported;
     else {
-        printError("unknown --encrypt: " + encrypt);
-        return ParseResult::ExitError;
+        return fail(error, "unknown --encrypt: " + encrypt);
     }
     const QString tds = parser.value(tdsOption);
     if (tds == "7.1")
@@ -166,37 +159,32 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
     else if (tds == "7.4")
         config.tdsVersion = 0x74000004;
     else {
-        printError("unknown --tds: " + tds);
-        return ParseResult::ExitError;
+        return fail(error, "unknown --tds: " + tds);
     }
     config.tlsMax = parser.value(tlsMaxOption);
     if (config.tlsMax != "1.0" && config.tlsMax != "1.1" && config.tlsMax != "1.2") {
-        printError("unknown --tls-max: " + config.tlsMax);
-        return ParseResult::ExitError;
+        return fail(error, "unknown --tls-max: " + config.tlsMax);
     }
     config.weakCertificate = parser.isSet(weakOption);
     if (config.mode == FaultMode::TlsRefused && config.encryption == Encryption::NotSupported) {
-        printError("--mode tls-refused needs --encrypt off, on or req");
-        return ParseResult::ExitError;
+        return fail(error, "--mode tls-refused needs --encrypt off, on or req");
     }
 
     for (const QString &login : parser.values(loginOption)) {
         const qsizetype colon = login.indexOf(QLatin1Char(':'));
         // The value itself is not echoed: it holds a password.
         if (colon <= 0) {
-            printError("--login needs USER:PASSWORD with a non-empty user");
-            return ParseResult::ExitError;
+            return fail(error, "--login needs USER:PASSWORD with a non-empty user");
         }
         config.accounts.append({login.left(colon), login.mid(colon + 1)});
     }
     for (const QString &db : parser.values(databaseOption)) {
         if (db.isEmpty()) {
-            printError("--database needs a non-empty name");
-            return ParseResult::ExitError;
+            return fail(error, "--database needs a non-empty name");
         }
         config.databases.append(db);
     }
     config.portFile = parser.value(portFileOption);
     config.logFile = parser.value(logOption);
-    return ParseResult::Ok;
+    return true;
 }

@@ -35,13 +35,15 @@ struct StandinConfig
     quint32 tdsVersion = 0x74000004;
     QString tlsMax = QStringLiteral("1.2");
     bool weakCertificate = false;
+    // --help's text, when it was asked for: the stand-in prints it and exits.
+    QString helpText;
 
     // Returns the canonical spelling of a known database, or an empty string.
     QString findDatabase(const QString &requested) const;
     bool checkLogin(const QString &user, const QString &password) const;
 };
 
-enum class ParseResult { Ok, ExitOk, ExitError };
-
-// Fills config from the command line; prints help or errors itself.
-ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig &config);
+// Fills config from the command line; false with error when it is wrong. --help sets only
+// config's helpText.
+bool parseStandinCommandLine(const QStringList &arguments, StandinConfig *config,
+                             QString *error = nullptr);

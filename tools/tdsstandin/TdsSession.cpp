@@ -107,7 +107,8 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
             return;
         }
         if (type == Tds::Login7 && m_config.mode == FaultMode::Normal) {
-            if (const auto request = Login7Request::parse(message)) {
+            Login7Request request;
+            if (Login7Request::parse(message, &request)) {
                 m_log.write(m_tlsState == Tls::None
                                 ? QStringLiteral("login7 tls=no")
                                 : QStringLiteral("login7 tls=") + m_tls->version());
@@ -116,7 +117,7 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
                     m_tls.reset();
                     m_tlsState = Tls::None;
                 }
-                handleLogin(*request);
+                handleLogin(request);
                 return;
             }
         }
@@ -190,14 +191,15 @@ void TdsSession::handleHandshake(const QByteArray &message)
     }
     m_tls->feed(message);
     QString error;
-    const TlsChannel::Step step = m_tls->handshake(&error);
+    bool done = false;
+    const bool ok = m_tls->handshake(&done, &error);
     const QByteArray out = m_tls->takeOutput();
     if (!out.isEmpty())
         write(TdsWriter::packetize(Tds::PreLogin, out, m_packetSize, m_spid));
-    if (step == TlsChannel::Step::Failed) {
+    if (!ok) {
         m_log.write(QStringLiteral("dropped reason=tls ") + error);
         closeConnection();
-    } else if (step == TlsChannel::Step::Done) {
+    } else if (done) {
         m_tlsState = m_encryptAll ? Tls::Full : Tls::LoginOnly;
         // Records that came in the same read as the last handshake packet are TLS already.
         if (!m_buffer.isEmpty()) {

@@ -8,6 +8,13 @@
 
 namespace {
 
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 QString tlsError(const char *what, int code)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(gnutls_strerror(code)));
@@ -49,8 +56,7 @@ bool TlsCredentials::create(bool weak, QString *error)
     if (rc == 0)
         rc = gnutls_x509_privkey_generate(key.key, GNUTLS_PK_RSA, weak ? 1024 : 2048, 0);
     if (rc != 0) {
-        *error = tlsError("key", rc);
-        return false;
+        return fail(error, tlsError("key", rc));
     }
     rc = gnutls_x509_crt_init(&cert.crt);
     const unsigned char serial[] = {0x01, 0x5e, 0x7a, 0xd1};
@@ -77,8 +83,7 @@ bool TlsCredentials::create(bool weak, QString *error)
     if (rc == 0)
         rc = gnutls_certificate_set_x509_key(m_credentials, &cert.crt, 1, key.key);
     if (rc < 0) {
-        *error = tlsError("certificate", rc);
-        return false;
+        return fail(error, tlsError("certificate", rc));
     }
     return true;
 }
@@ -126,17 +131,17 @@ ssize_t TlsChannel::push(gnutls_transport_ptr_t self, const void *data, size_t s
     return ssize_t(size);
 }
 
-TlsChannel::Step TlsChannel::handshake(QString *error)
+bool TlsChannel::handshake(bool *done, QString *error)
 {
     const int rc = gnutls_handshake(m_session);
+    *done = rc == 0;
     if (rc == 0) {
         m_ready = true;
-        return Step::Done;
+        return true;
     }
     if (rc == GNUTLS_E_AGAIN || rc == GNUTLS_E_INTERRUPTED || !gnutls_error_is_fatal(rc))
-        return Step::Pending;
-    *error = tlsError("handshake", rc);
-    return Step::Failed;
+        return true;
+    return fail(error, tlsError("handshake", rc));
 }
 
 QByteArray TlsChannel::takeOutput()
@@ -158,11 +163,9 @@ bool TlsChannel::decrypt(QByteArray *plaintext, QString *error)
         if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED)
             return true;
         if (n == 0) {
-            *error = QStringLiteral("closed by the client");
-            return false;
+            return fail(error, QStringLiteral("closed by the client"));
         }
-        *error = tlsError("record", int(n));
-        return false;
+        return fail(error, tlsError("record", int(n)));
     }
 }
 
@@ -173,8 +176,7 @@ bool TlsChannel::encrypt(const QByteArray &plaintext, QString *error)
         const ssize_t n = gnutls_record_send(m_session, plaintext.constData() + done,
                                              size_t(plaintext.size() - done));
         if (n < 0) {
-            *error = tlsError("record", int(n));
-            return false;
+            return fail(error, tlsError("record", int(n)));
         }
         done += n;
     }

@@ -16,7 +16,7 @@ public:
     TlsCredentials(const TlsCredentials &) = delete;
     TlsCredentials &operator=(const TlsCredentials &) = delete;
 
-    bool create(bool weak, QString *error);
+    bool create(bool weak, QString *error = nullptr);
     gnutls_certificate_credentials_t get() const { return m_credentials; }
 
 private:
@@ -28,8 +28,6 @@ private:
 class TlsChannel
 {
 public:
-    enum class Step { Pending, Done, Failed };
-
     // maxVersion: "1.0", "1.1" or "1.2".
     TlsChannel(const TlsCredentials &credentials, const QString &maxVersion);
     ~TlsChannel();
@@ -37,12 +35,13 @@ public:
     TlsChannel &operator=(const TlsChannel &) = delete;
 
     void feed(const QByteArray &ciphertext) { m_in += ciphertext; }
-    Step handshake(QString *error);
+    // False with error when the handshake failed; else done says whether it is complete.
+    bool handshake(bool *done, QString *error = nullptr);
     // What the session wants sent, handshake or records.
     QByteArray takeOutput();
     // Every whole record fed so far, decrypted; false with error when the peer broke TLS.
-    bool decrypt(QByteArray *plaintext, QString *error);
-    bool encrypt(const QByteArray &plaintext, QString *error);
+    bool decrypt(QByteArray *plaintext, QString *error = nullptr);
+    bool encrypt(const QByteArray &plaintext, QString *error = nullptr);
     // "TLS1.2" and the like, once the handshake is done.
     QString version() const;
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,13 +40,14 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     StandinConfig config;
-    switch (parseStandinCommandLine(QCoreApplication::arguments(), config)) {
-    case ParseResult::ExitOk:
-        return 0;
-    case ParseResult::ExitError:
+    QString error;
+    if (!parseStandinCommandLine(QCoreApplication::arguments(), &config, &error)) {
+        std::fprintf(stderr, "tds_standin: %s\n", qPrintable(error));
         return 2;
-    case ParseResult::Ok:
-        break;
+    }
+    if (!config.helpText.isEmpty()) {
+        std::fputs(qPrintable(config.helpText), stdout);
+        return 0;
     }
     if (!installSignalHandlers())
         return 1;
