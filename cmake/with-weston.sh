@@ -62,9 +62,14 @@ if [ "$outputs" -gt 1 ]; then
         esac
     done
 fi
-# weston's seat follows the X pointer from its first motion inside weston's window; a pointer
-# that has not moved since the window mapped under it leaves weston's own at the origin.
-for window in $(xdotool search --classname '^weston'); do
+# weston's seat follows the X pointer from its first motion inside weston's window, once
+# that window is mapped; a pointer that has not moved since leaves weston's own at the origin.
+# The socket can come before the mapping when weston starts slowly.
+for _ in $(seq 1 200); do
+    [ "$(xdotool search --onlyvisible --classname '^weston' | wc -l)" -ge "$outputs" ] && break
+    sleep 0.05
+done
+for window in $(xdotool search --onlyvisible --classname '^weston'); do
     xdotool mousemove --window "$window" --sync 1 1 mousemove --window "$window" --sync 2 2
 done
 export WAYLAND_DISPLAY="$socket"
