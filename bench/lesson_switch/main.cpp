@@ -100,8 +100,9 @@ double anchorMedian(const QString &chromium, int runs)
                                                                       : "application/octet-stream";
         serve("/ruffle/" + name.toUtf8(), readFile(ruffle.filePath(name)), type);
     }
-    const player::CjkFont font = player::findCjkFont();
-    serve("/fonts/cjk", player::fontFace(font.file, font.index), "application/octet-stream");
+    // The player's own face, so that the anchor reads and keeps what the player does.
+    const player::CjkFont &font = player::playerCjkFont();
+    serve("/fonts/cjk", player::sharedFontFace(font.file, font.index), "application/octet-stream");
     serve("/done", "", "text/plain");
     QUrl url = server.url(QStringLiteral("/"));
     QUrlQuery query;

@@ -2,11 +2,58 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iconv.h>
+
 using player::CjkFont;
+
+namespace {
+
+// Every character that glibc's converter makes of the byte sequences of encoding: the single
+// bytes from 0x20, then each lead byte from 0x81 with each trail byte from 0x40 when twoByte.
+// Control characters, which draw nothing, and the user-defined areas, which map to the private
+// use area, are left out: no font knows them.
+QList<char32_t> decodedCharacters(const char *encoding, bool twoByte)
+{
+    QList<char32_t> characters;
+    iconv_t convert = iconv_open("UTF-32LE", encoding);
+    if (convert == iconv_t(-1))
+        return characters;
+    auto decode = [&](QByteArray bytes) {
+        char32_t out[4] = {};
+        char *in = bytes.data();
+        size_t inLeft = size_t(bytes.size());
+        char *outAt = reinterpret_cast<char *>(out);
+        size_t outLeft = sizeof(out);
+        iconv(convert, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(convert, &in, &inLeft, &outAt, &outLeft) == size_t(-1) || inLeft != 0 ||
+            sizeof(out) - outLeft != sizeof(char32_t))
+            return;
+        if ((out[0] >= 0xE000 && out[0] <= 0xF8FF) ||
+            QChar::category(out[0]) == QChar::Other_Control)
+            return;
+        characters.append(out[0]);
+    };
+    if (twoByte) {
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                decode(QByteArray(pair, 2));
+            }
+        }
+    } else {
+        for (int byte = 0x20; byte <= 0xFF; ++byte)
+            decode(QByteArray(1, char(byte)));
+    }
+    iconv_close(convert);
+    return characters;
+}
+
+} // namespace
 
 // The Chinese font handed to Ruffle: found through fontconfig, one face of its collection.
 class TestFlashPlayerFont : public QObject
@@ -17,6 +64,9 @@ private slots:
     void extractsTheFaceOfACollection();
     void refusesWhatIsNoFace_data();
     void refusesWhatIsNoFace();
+    void playerFaceDrawsEveryCharacter_data();
+    void playerFaceDrawsEveryCharacter();
+    void playerFaceIsNamedAsRuffleFindsIt();
 };
 
 void TestFlashPlayerFont::findsAChineseFont()
@@ -76,6 +126,59 @@ void TestFlashPlayerFont::refusesWhatIsNoFace()
     if (whole.peek(4) != "ttcf")
         QSKIP("the system's Chinese font is no collection");
     QCOMPARE(player::fontFace(file, index), QByteArray());
+}
+
+void TestFlashPlayerFont::playerFaceDrawsEveryCharacter_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("twoByte");
+    QTest::addColumn<int>("least"); // what glibc's table holds, give or take
+    QTest::newRow("ASCII and Latin-1") << QByteArray("ISO-8859-1") << false << 190;
+    QTest::newRow("GBK, code page 936") << QByteArray("CP936") << true << 21000;
+    QTest::newRow("GBK, single bytes") << QByteArray("CP936") << false << 95;
+    QTest::newRow("GB18030, two-byte codes") << QByteArray("GB18030") << true << 21000;
+}
+
+void TestFlashPlayerFont::playerFaceDrawsEveryCharacter()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, twoByte);
+    QFETCH(int, least);
+    const QList<char32_t> characters = decodedCharacters(encoding.constData(), twoByte);
+    QVERIFY2(characters.size() >= least, qPrintable(QString::number(characters.size())));
+
+    const CjkFont &font = player::playerCjkFont();
+    const QRawFont raw(player::sharedFontFace(font.file, font.index), 24);
+    QVERIFY(raw.isValid());
+    QStringList missing;
+    for (const char32_t c : characters) {
+        const QString text = QString::fromUcs4(&c, 1);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        // A glyph that is there but has no outline draws nothing either.
+        const bool blank = QChar::isSpace(c);
+        if (glyphs.size() != 1 || glyphs.first() == 0 ||
+            (!blank && raw.pathForGlyph(glyphs.first()).isEmpty()))
+            missing.append(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')));
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 characters have no glyph: %3")
+                                               .arg(missing.size())
+                                               .arg(characters.size())
+                                               .arg(missing.mid(0, 40).join(QLatin1Char(' ')))));
+}
+
+void TestFlashPlayerFont::playerFaceIsNamedAsRuffleFindsIt()
+{
+    // Ruffle registers the face under its full name, which the page then asks for.
+    const CjkFont &font = player::playerCjkFont();
+    const QByteArray face = player::sharedFontFace(font.file, font.index);
+    const QRawFont raw(face, 24);
+    QVERIFY(raw.isValid());
+    QCOMPARE(font.fullName, player::findCjkFont().fullName);
+    QVERIFY2(font.fullName.startsWith(raw.familyName()), qPrintable(raw.familyName()));
+    // Cut, not the whole face of 16 MiB.
+    QVERIFY2(face.size() < 8 * 1024 * 1024, qPrintable(QString::number(face.size())));
+    // The same bytes for every player of the process.
+    QCOMPARE(player::sharedFontFace(font.file, font.index).constData(), face.constData());
 }
 
 QTEST_MAIN(TestFlashPlayerFont)
