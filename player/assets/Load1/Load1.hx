@@ -40,6 +40,8 @@ class Load1 {
 		urlLoader = new URLLoader();
 		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
 		urlLoader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onReadFailed);
+		// mySetText is there from now on: the host need not wait for more frames.
+		flash.Lib.fscommand("veradane:ready", "");
 	}
 
 	static function mySetText(path:String):Void {
