@@ -13,6 +13,9 @@ LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings 
 {
     // The lessons' pages have a host of their own, which tells their requests apart.
     m_settings.site = QStringLiteral("lesson");
+    m_restartTimer.setSingleShot(true);
+    m_restartTimer.setInterval(restartDelayMs);
+    connect(&m_restartTimer, &QTimer::timeout, this, &LessonPlayers::restartFinished);
 }
 
 LessonPlayers::~LessonPlayers()
@@ -79,10 +82,23 @@ void LessonPlayers::uncover()
         window->waitUnderneath();
         m_finished.append(window);
     }
+    // The lesson that covers them may have shown already.
+    for (TAC_1_Form *window : windows()) {
+        if (window->isUp() && window->hasShown())
+            scheduleRestart();
+    }
+}
+
+void LessonPlayers::scheduleRestart()
+{
+    const bool due = !m_finished.isEmpty() || m_replacements > 0;
+    if (due && !m_restartTimer.isActive())
+        m_restartTimer.start();
 }
 
 void LessonPlayers::restartFinished()
 {
+    m_restartTimer.stop();
     while (!m_finished.isEmpty()) {
         TAC_1_Form *window = m_finished.takeFirst();
         // Starting the loader again drops the lesson movie with the player instance that ran it.
@@ -110,7 +126,7 @@ TAC_1_Form *LessonPlayers::create()
     });
     // The next lesson covers the one before, which may then leave and start its loader again.
     connect(window, &TAC_1_Form::presented, this, &LessonPlayers::uncover);
-    connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::restartFinished);
+    connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::scheduleRestart);
     window->waitUnderneath();
     return window;
 }
