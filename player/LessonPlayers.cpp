@@ -2,6 +2,8 @@
 
 #include "AC_1.h"
 
+#include <algorithm>
+
 namespace player {
 
 const QString LessonPlayers::loaderMovie = QStringLiteral(":/movies/Load1.swf");
@@ -91,7 +93,7 @@ void LessonPlayers::uncover()
 
 void LessonPlayers::scheduleRestart()
 {
-    const bool due = !m_finished.isEmpty() || m_replacements > 0;
+    const bool due = !m_finished.isEmpty() || m_replacements > 0 || m_pool.isEmpty();
     if (due && !m_restartTimer.isActive())
         m_restartTimer.start();
 }
@@ -107,6 +109,13 @@ void LessonPlayers::restartFinished()
     }
     for (; m_replacements > 0; --m_replacements)
         m_pool.append(create());
+    // The lesson up took the one that waited: the next lesson's must be ready in its turn.
+    // Back at the menu the pool shrinks to its size again (uncover).
+    if (m_pool.isEmpty() && m_poolSize > 0) {
+        const QList<TAC_1_Form *> all = windows();
+        if (std::any_of(all.begin(), all.end(), [](TAC_1_Form *w) { return w->isUp(); }))
+            m_pool.append(create());
+    }
 }
 
 void LessonPlayers::prepare()

@@ -23,9 +23,10 @@ class LessonPlayers : public QObject
     Q_OBJECT
 public:
     static const QString loaderMovie;
-    // A restarted loader is ready again in about 0.2 s, so with two waiting the next lesson
-    // finds one ready.
-    static constexpr int defaultPoolSize = 2;
+    // Windows waiting under the menu. Each holds a Ruffle of its own, about 100 MiB; a
+    // restarted loader is ready again in about 0.1 s, so one that waits is ready for the next
+    // lesson, and while a lesson is up one more is started should none wait.
+    static constexpr int defaultPoolSize = 1;
     // From a lesson's first frame to the restart of the loaders it uncovered: a few frames of
     // the lesson's own on the screen first.
     static constexpr int restartDelayMs = 50;
@@ -49,8 +50,9 @@ public:
     // Starts waiting windows until the pool is full: when the program starts, not at every
     // lesson, since finished windows come back.
     void prepare();
-    // Starts the loaders of the finished windows again; called restartDelayMs after the next
-    // lesson shows, or when no lesson follows.
+    // Starts the loaders of the finished windows again, and a new window should none wait
+    // while a lesson is up; called restartDelayMs after the next lesson shows, or when no
+    // lesson follows.
     void restartFinished();
     int waitingCount() const { return int(m_pool.size()); }
     // Every lesson window there is, waiting, up or finished.
