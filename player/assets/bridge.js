@@ -8,6 +8,10 @@
     if (!document.createElement("canvas").getContext("webgl"))
         config.preferredRenderer = "canvas";
     const fontName = query.get("fontname");
+    // Ruffle looks for gamepads at every frame, which costs the page's thread and Chromium's
+    // gamepad polling; no lesson takes a gamepad.
+    if (navigator.getGamepads)
+        navigator.getGamepads = function () { return []; };
     if (font && fontName) {
         config.fontSources = [font];
         config.defaultFonts = { sans: [fontName], serif: [fontName], typewriter: [fontName] };
