@@ -128,10 +128,14 @@ TAC_1_Form *LessonPlayers::create()
 {
     auto *fls = new FlashPlayer(loaderMovie, m_settings, m_folder);
     auto *window = new TAC_1_Form(fls, m_host, m_stage);
-    // Once its loader runs it waits for its lesson without playing or drawing.
+    // Once its loader runs it waits for its lesson without playing or drawing, a few frames
+    // later: suspended on its first frame, it ran its next lesson's first frame one frame
+    // late (dwell switches of 54 ms instead of 37).
     connect(fls, &FlashPlayer::movieReady, window, [this, window] {
-        if (m_pool.contains(window))
-            window->player()->suspend();
+        QTimer::singleShot(suspendDelayMs, window, [this, window] {
+            if (m_pool.contains(window) && window->player()->isMovieReady())
+                window->player()->suspend();
+        });
     });
     // The next lesson covers the one before, which may then leave and start its loader again.
     connect(window, &TAC_1_Form::presented, this, &LessonPlayers::uncover);

@@ -30,6 +30,8 @@ public:
     // From a lesson's first frame to the restart of the loaders it uncovered: a few frames of
     // the lesson's own on the screen first.
     static constexpr int restartDelayMs = 50;
+    // From a waiting loader's first frame to its suspension.
+    static constexpr int suspendDelayMs = 100;
 
     // stage: the widget that the lesson windows cover when up and wait under otherwise.
     LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings, LessonHost &host,
