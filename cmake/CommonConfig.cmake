@@ -7,6 +7,8 @@ add_library(veradane_warnings INTERFACE)
 target_compile_options(veradane_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
     -Wcast-qual
+    # Qt's logging macros (qCWarning(category) << ...) leave their variadic part empty.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-gnu-zero-variadic-macro-arguments>
     $<$<BOOL:${VERADANE_WERROR}>:-Werror>)
 
 add_library(veradane_settings INTERFACE)

@@ -64,3 +64,17 @@ function(veradane_add_desktop_run name target)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     endif()
 endfunction()
+
+# veradane_add_desktop_rerun(NAME TEST words...)
+# Runs the test executable of the CTest entry TEST (of the same folder, and named as its
+# target) once more as NAME, on a desktop given by words (see veradane_add_desktop_run), with
+# TEST's time limit, fixtures and processor count.
+function(veradane_add_desktop_rerun name test)
+    veradane_add_desktop_run(${name} ${test} ${ARGN})
+    foreach(property TIMEOUT FIXTURES_REQUIRED PROCESSORS)
+        get_test_property(${test} ${property} value)
+        if(value)
+            set_tests_properties(${name} PROPERTIES ${property} "${value}")
+        endif()
+    endforeach()
+endfunction()

@@ -19,6 +19,7 @@ compositor=
 trap '[ -n "$compositor" ] && kill "$compositor" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 
 # No panel, no screen lock, no blanking: the outputs show only the background and the clients.
+# No animations: a closing window's view stays on top while it fades, over the one under it.
 cat >"$tmp/weston.ini" <<'INI'
 [core]
 idle-time=0
@@ -26,6 +27,10 @@ idle-time=0
 panel-position=none
 locking=false
 background-color=0xff204060
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
 INI
 export XDG_RUNTIME_DIR="$tmp"
 socket=wayland-test
@@ -57,6 +62,11 @@ if [ "$outputs" -gt 1 ]; then
         esac
     done
 fi
+# weston's seat follows the X pointer from its first motion inside weston's window; a pointer
+# that has not moved since the window mapped under it leaves weston's own at the origin.
+for window in $(xdotool search --classname '^weston'); do
+    xdotool mousemove --window "$window" --sync 1 1 mousemove --window "$window" --sync 2 2
+done
 export WAYLAND_DISPLAY="$socket"
 export VERADANE_WESTON_LOG="$tmp/weston.log"
 "$@"

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "DM.h"
+#include "Messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,14 +71,17 @@ int runCheck(Reader reader)
     TDM_Form dm(reader, applicationFolder());
     if (!dm.configNotice().isEmpty())
         printLine(stderr, dm.configNotice());
-    QString error;
-    if (!dm.OpenDatabases(&error)) {
+    QString error, detail;
+    if (!dm.OpenDatabases(&error, &detail)) {
         if (!error.isEmpty())
             printLine(stderr, error);
+        if (!detail.isEmpty())
+            printLine(stderr, detail);
         return 1;
     }
-    printLine(stdout, QStringLiteral("ok: master and %1 on %2")
-                          .arg(dm.settings().DataBase, dm.settings().ServerName));
+    printLine(stdout, QStringLiteral("ok: master and %1 on %2 (%3)")
+                          .arg(dm.settings().DataBase, dm.login().endpoint,
+                               messages::loginSummary(dm.login())));
     return 0;
 }
 

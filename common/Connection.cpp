@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "Messages.h"
+#include "ServerProbe.h"
 #include "ServerSettings.h"
 #include "SqlBrowser.h"
 
@@ -39,10 +41,8 @@ bool mapServer(const QString &server, ServerAddress *address, QString *reason)
         bool ok = false;
         const uint number = digits ? port.toUInt(&ok) : 0;
         if (!ok || number < 1 || number > 65535) {
-            if (reason) {
-                *reason =
-                    QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);
-            }
+            if (reason)
+                *reason = messages::badPort(server);
             return false;
         }
         address->port = QString::number(number);
@@ -113,51 +113,116 @@ QString freeTdsConnectionString(const ConnectionTarget &target, const Connection
         out += QLatin1Char(';') + key + QStringLiteral("={") + value + QLatin1Char('}');
     }
     // Fixed settings of ours: FreeTDS refuses braces around these.
-    out += QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    out += QStringLiteral(";TDS_Version=") + options.tdsVersion +
+           QStringLiteral(";ClientCharset=UTF-8");
+    if (options.requireEncryption)
+        out += QStringLiteral(";Encryption=require");
     for (const auto &[key, value] : options.extra)
         out += QLatin1Char(';') + key + QLatin1Char('=') + value;
     return out;
 }
 
-bool openConnection(const QString &connectionName, const ConnectionTarget &target,
-                    const ConnectionOptions &options, QString *providerError)
+ConnectionResult openConnection(const QString &connectionName, const ConnectionTarget &target,
+                                const ConnectionOptions &options, QString *error)
 {
+    ConnectionResult result;
+    result.loginTimeoutSeconds = options.loginTimeoutSeconds;
+    auto fail = [&](ConnectionFailure failure, const QString &text = QString()) {
+        result.failure = failure;
+        if (error)
+            *error = text.isEmpty() ? messages::connectionFailure(result, target.catalog) : text;
+        return result;
+    };
     QString reason;
-    QString connectionString = freeTdsConnectionString(target, options, &reason);
-    if (connectionString.isEmpty()) {
-        if (providerError)
-            *providerError = reason;
-        return false;
-    }
-    int loginTimeoutSeconds = options.loginTimeoutSeconds;
+    if (freeTdsConnectionString(target, options, &reason).isEmpty())
+        return fail(ConnectionFailure::Setting, reason);
     ServerAddress address;
-    if (mapServer(target.server, &address, nullptr) && !address.instance.isEmpty()) {
+    mapServer(target.server, &address, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    const int timeoutMs = options.loginTimeoutSeconds * 1000;
+    if (!address.instance.isEmpty()) {
         // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
         // login time-out, and then names neither the instance nor the Browser.
-        QElapsedTimer lookup;
-        lookup.start();
-        const quint16 port = lookUpInstancePort(address.host, address.instance,
-                                                loginTimeoutSeconds * 1000, providerError);
-        if (port == 0)
-            return false;
-        ConnectionTarget resolved = target;
-        resolved.server = address.host + QLatin1Char(',') + QString::number(port);
-        connectionString = freeTdsConnectionString(resolved, options);
-        loginTimeoutSeconds = qMax(1, loginTimeoutSeconds - int(lookup.elapsed() / 1000));
+        QString browserError;
+        const BrowserAnswer answer =
+            lookUpInstancePort(address.host, address.instance, timeoutMs, &browserError);
+        if (answer.outcome != BrowserAnswer::Outcome::Port) {
+            return fail(answer.outcome == BrowserAnswer::Outcome::HostNotFound
+                            ? ConnectionFailure::HostNotFound
+                            : ConnectionFailure::UnknownInstance,
+                        browserError);
+        }
+        address.port = QString::number(answer.port);
     }
+    result.endpoint = address.host + QLatin1Char(',') + address.port;
+
+    // Our own PRELOGIN first: it tells a port that refuses or a server that never answers
+    // without loading the driver, whether the password would go in clear, and which version
+    // SQL Server 2000 needs, whose failed login FreeTDS 1.3.17 as 7.4 waits out to the end.
+    result.server = options.knownServer ? *options.knownServer
+                                        : probeServer(address.host, address.port.toUShort(),
+                                                      qMax(1, int(timeoutMs - clock.elapsed())));
+    const ServerProbe &probe = result.server;
+    switch (probe.outcome) {
+    case ServerProbe::Outcome::Refused:
+        result.providerText = probe.socketError;
+        return fail(ConnectionFailure::ConnectionRefused);
+    case ServerProbe::Outcome::HostNotFound:
+        result.providerText = probe.socketError;
+        return fail(ConnectionFailure::HostNotFound);
+    case ServerProbe::Outcome::NoAnswer:
+        return fail(ConnectionFailure::NoAnswer);
+    case ServerProbe::Outcome::NotTds:
+    case ServerProbe::Outcome::Answered:
+        break;
+    }
+    if (probe.outcome == ServerProbe::Outcome::Answered && !probe.offersEncryption &&
+        options.requireEncryption)
+        return fail(ConnectionFailure::NotEncrypted);
+
+    ConnectionTarget resolved = target;
+    resolved.server = result.endpoint;
+    ConnectionOptions driverOptions = options;
+    driverOptions.knownServer.reset();
+    const QString tdsVersion = probe.outcome == ServerProbe::Outcome::Answered
+                                   ? probe.tdsVersion()
+                                   : QStringLiteral("7.4");
+    driverOptions.tdsVersion = tdsVersion;
+    // Whole seconds already spent come off; the few milliseconds of our PRELOGIN do not.
+    const int secondsLeft = qMax(1, options.loginTimeoutSeconds - int(clock.elapsed() / 1000));
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.close();
-    db.setDatabaseName(connectionString);
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
-    if (db.open())
-        return true;
-    if (providerError) {
-        const QSqlError error = db.lastError();
-        *providerError = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    db.setDatabaseName(freeTdsConnectionString(resolved, driverOptions));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secondsLeft));
+    if (db.open()) {
+        result.failure = ConnectionFailure::None;
+        result.tdsVersion = tdsVersion;
+        result.tlsVersion = probe.offersEncryption ? probe.tlsVersion : QString();
+        if (probe.offersEncryption && result.tlsVersion.isEmpty())
+            result.tlsVersion = QStringLiteral("TLS");
+        return result;
     }
-    return false;
+    const QSqlError sqlError = db.lastError();
+    result.providerText =
+        sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText();
+    // The first message's number; the texts are SQL Server's own, should another come first.
+    const QString code = sqlError.nativeErrorCode();
+    if (code == QLatin1String("4060") ||
+        result.providerText.contains(QLatin1String("Cannot open database")))
+        return fail(ConnectionFailure::DatabaseMissing);
+    if (code == QLatin1String("18456") ||
+        result.providerText.contains(QLatin1String("Login failed for user")))
+        return fail(ConnectionFailure::LoginRefused);
+    if (!probe.tlsError.isEmpty()) {
+        result.providerText += QStringLiteral(" (TLS: ") + probe.tlsError + QLatin1Char(')');
+        return fail(ConnectionFailure::TlsFailed);
+    }
+    if (clock.elapsed() >= timeoutMs)
+        return fail(ConnectionFailure::NoAnswer);
+    return fail(ConnectionFailure::Other);
 }
 
 } // namespace common

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ServerProbe.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <optional>
 
 namespace common {
 
@@ -23,6 +27,12 @@ struct ConnectionTarget
 struct ConnectionOptions
 {
     int loginTimeoutSeconds = 15;
+    // Refuse a server that offers no encryption rather than send the password in clear.
+    bool requireEncryption = false;
+    // What FreeTDS asks for; lower for servers that speak no more.
+    QString tdsVersion = QStringLiteral("7.4");
+    // What a login a moment ago learnt of the same server, so that it is not asked again.
+    std::optional<ServerProbe> knownServer;
     // Further fixed driver settings of ours, such as PacketSize; never user input.
     QList<QPair<QString, QString>> extra;
 };
@@ -34,9 +44,43 @@ struct ConnectionOptions
 QString freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOptions &options,
                                 QString *reason = nullptr);
 
-// Opens the named QODBC connection (adding it when needed). On failure returns
-// false and sets providerError to the driver's own text, which never holds the password.
-bool openConnection(const QString &connectionName, const ConnectionTarget &target,
-                    const ConnectionOptions &options, QString *providerError);
+enum class ConnectionFailure {
+    None,
+    Setting, // refused before anything was sent: a bad port, a value FreeTDS cannot take
+    HostNotFound,
+    UnknownInstance, // the SQL Server Browser has no such instance or gave no port in time
+    ConnectionRefused,
+    NoAnswer,
+    TlsFailed,
+    NotEncrypted,    // encryption required, and the server offers none
+    LoginRefused,    // 18456
+    DatabaseMissing, // 4060
+    Other,
+};
+
+// What a connection attempt reached.
+struct ConnectionResult
+{
+    ConnectionFailure failure = ConnectionFailure::Other;
+    // "host,port" reached or tried; empty when the attempt ended before choosing one.
+    QString endpoint;
+    // Once logged in: the TDS version agreed, and "TLS 1.2" and the like when the login
+    // went inside TLS (empty when in clear).
+    QString tdsVersion;
+    QString tlsVersion;
+    // The driver's own text, when the driver was asked and failed.
+    QString providerText;
+    // What the server said to our PRELOGIN.
+    ServerProbe server;
+    int loginTimeoutSeconds = 0;
+
+    explicit operator bool() const { return failure == ConnectionFailure::None; }
+};
+
+// Opens the named QODBC connection (adding it when needed). On failure sets error to what
+// went wrong in the users' language: the server and port, the reason and the driver's own
+// text. Neither ever holds the password.
+ConnectionResult openConnection(const QString &connectionName, const ConnectionTarget &target,
+                                const ConnectionOptions &options, QString *error);
 
 } // namespace common

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "IniFile.h"
+#include "Messages.h"
 
 #include <QSqlDatabase>
 
@@ -11,8 +12,6 @@ const QString TDM_Form::Master_Con = QStringLiteral("Master_Con");
 const QString TDM_Form::ADOConnection1 = QStringLiteral("ADOConnection1");
 
 namespace {
-const QString kMasterFailed = QStringLiteral("不能连接系统数据库,请检查系统配置!");
-
 // Where the player's and the shell's checks differ.
 struct OpenSequence
 {
@@ -20,17 +19,11 @@ struct OpenSequence
     bool closeBeforeMaster;
     // The shell gives up, saying nothing, when there is no connection text.
     bool stopWithoutConnectionString;
-    // Put before the driver's text when the application database does not open.
-    QString databaseFailed;
 };
 
-const OpenSequence &openSequence(Reader reader)
+OpenSequence openSequence(Reader reader)
 {
-    static const OpenSequence player{true, false,
-                                     QStringLiteral("不能连接账套数据库，请检查系统配置，")};
-    static const OpenSequence shell{false, true,
-                                    QStringLiteral("不能连接系统数据库，请检查系统配置，")};
-    return reader == Reader::Player ? player : shell;
+    return reader == Reader::Player ? OpenSequence{true, false} : OpenSequence{false, true};
 }
 
 void closeIfAdded(const QString &connectionName)
@@ -67,13 +60,13 @@ void TDM_Form::DataModuleCreate()
 {
     IniFile ini(m_configFile);
     if (!ini.exists()) {
-        m_configNotice = QStringLiteral("配置文件[") + m_configFile + QStringLiteral("]不存在!");
+        m_configNotice = messages::configMissing(m_configFile);
         return;
     }
     QString error;
     if (!ini.load(&error)) {
         // Say what is wrong with the file rather than let the database be blamed for it.
-        m_configError = QStringLiteral("配置文件读取失败：") + error;
+        m_configError = messages::configUnreadable(error);
         return;
     }
     m_settings = readServerSettings(ini, m_reader);
@@ -84,45 +77,57 @@ QString TDM_Form::BuildConnectionString(const QString &catalog) const
     return common::BuildConnectionString(m_settings, catalog);
 }
 
-bool TDM_Form::open(const QString &connectionName, const QString &catalog, QString *error)
+ConnectionResult TDM_Form::open(const QString &connectionName, const QString &catalog,
+                                const ConnectionResult *before, QString *error)
 {
     const ConnectionTarget target{m_settings.ServerName, m_settings.UserName,
                                   m_settings.UserPassword, catalog};
-    return openConnection(connectionName, target, ConnectionOptions{}, error);
+    ConnectionOptions options;
+    options.requireEncryption = m_settings.Encrypt;
+    // Each PRELOGIN without a login is a line in the server's error log.
+    if (before && before->server.outcome == ServerProbe::Outcome::Answered)
+        options.knownServer = before->server;
+    return openConnection(connectionName, target, options, error);
 }
 
-bool TDM_Form::openMaster(QString *error)
+bool TDM_Form::openMaster(QString *error, QString *detail)
 {
-    QString providerError;
-    if (open(Master_Con, QStringLiteral("master"), &providerError))
+    QString why;
+    m_master = open(Master_Con, QStringLiteral("master"), nullptr, &why);
+    const ConnectionResult &result = m_master;
+    if (result)
         return true;
-    // A setting refused before any connection was tried is the user's to fix, so say which;
-    // the driver's own failures keep the general text.
-    QString refused;
-    const ConnectionTarget target{m_settings.ServerName, m_settings.UserName,
-                                  m_settings.UserPassword, QStringLiteral("master")};
-    if (freeTdsConnectionString(target, ConnectionOptions{}, &refused).isEmpty())
-        return fail(error, kMasterFailed + QLatin1Char('\n') + refused);
-    return fail(error, kMasterFailed);
+    // A setting refused before any connection was tried is the user's to fix, so the box
+    // says which; every other failure keeps the general text, and the reason goes apart.
+    if (result.failure == ConnectionFailure::Setting)
+        return fail(error, messages::masterFailed() + QLatin1Char('\n') + why);
+    if (detail)
+        *detail = why;
+    return fail(error, messages::masterFailed());
 }
 
-bool TDM_Form::OpenDatabases(QString *error)
+bool TDM_Form::OpenDatabases(QString *error, QString *detail)
 {
     if (!m_configError.isEmpty())
         return fail(error, m_configError);
-    const OpenSequence &sequence = openSequence(m_reader);
+    const OpenSequence sequence = openSequence(m_reader);
     if (sequence.closeBeforeMaster)
         closeIfAdded(ADOConnection1);
-    if (!openMaster(error))
+    if (!openMaster(error, detail))
         return false;
     if (!sequence.closeBeforeMaster)
         closeIfAdded(ADOConnection1);
     if (sequence.stopWithoutConnectionString &&
         BuildConnectionString(m_settings.DataBase).isEmpty())
         return fail(error, QString());
-    QString providerError;
-    if (!open(ADOConnection1, m_settings.DataBase, &providerError))
-        return fail(error, sequence.databaseFailed + providerError);
+    QString why;
+    m_login = open(ADOConnection1, m_settings.DataBase, &m_master, &why);
+    if (!m_login) {
+        if (detail)
+            *detail = why;
+        const QString text = m_login.providerText.isEmpty() ? why : m_login.providerText;
+        return fail(error, messages::databaseFailed(m_reader) + text);
+    }
     return true;
 }
 

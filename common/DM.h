@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "ServerSettings.h"
 
 #include <QObject>
@@ -29,21 +30,29 @@ public:
     // check goes on with empty settings.
     const QString &configNotice() const { return m_configNotice; }
 
-    // True when both connections are open. On false, error holds what to tell the user, or
-    // is empty when there is nothing to tell. A config.ini that exists but cannot be read
-    // ends the check before any connection.
-    bool OpenDatabases(QString *error);
+    // True when both connections are open. On false, error holds what the box tells the
+    // user, or is empty when there is nothing to tell, and detail why the login failed: the
+    // server and port, the reason and the driver's text. A config.ini that exists but cannot
+    // be read ends the check before any connection.
+    bool OpenDatabases(QString *error, QString *detail = nullptr);
+
+    // How the application database's login went, once OpenDatabases has opened it.
+    const ConnectionResult &login() const { return m_login; }
 
 private:
     void DataModuleCreate();
-    bool openMaster(QString *error);
-    bool open(const QString &connectionName, const QString &catalog, QString *error);
+    bool openMaster(QString *error, QString *detail);
+    // before: the master login just made, whose server need not be asked again.
+    ConnectionResult open(const QString &connectionName, const QString &catalog,
+                          const ConnectionResult *before, QString *error);
 
     Reader m_reader;
     QString m_configFile;
     ServerSettings m_settings;
     QString m_configNotice;
     QString m_configError;
+    ConnectionResult m_master;
+    ConnectionResult m_login;
 };
 
 } // namespace common

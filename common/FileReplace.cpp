@@ -232,6 +232,28 @@ void syncFolder(const QString &folder)
         ::fsync(fd.get());
 }
 
+// A file on a read-only file system says so; one whose mode forbids writing is refused as
+// read-only, for root too, as Windows refuses a read-only file; anything else the system
+// refuses is given with its own reason.
+bool mayReplace(const QString &path, const QString &target, const struct stat &info, QString *error)
+{
+    const bool writable = ::access(QFile::encodeName(target).constData(), W_OK) == 0;
+    const int why = errno;
+    if (!writable && why == EROFS) {
+        setError(error, systemReason(path, EROFS));
+        return false;
+    }
+    if (!(info.st_mode & S_IWUSR)) {
+        setError(error, reason(path, QStringLiteral("the file is read-only")));
+        return false;
+    }
+    if (!writable) {
+        setError(error, systemReason(path, why));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool readRegularFile(const QString &path, qint64 maxSize, QByteArray *bytes, QString *error)
@@ -245,7 +267,7 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray *bytes, QSt
 
 bool replaceFile(const QString &path, qint64 maxSize,
                  const std::function<QByteArray(const QByteArray &)> &change, QByteArray *written,
-                 QString *error)
+                 QString *error, std::optional<unsigned> newFileMode)
 {
     QString target;
     if (!followLinks(path, &target, error))
@@ -253,11 +275,8 @@ bool replaceFile(const QString &path, qint64 maxSize,
     Existing existing;
     if (!readExisting(target, maxSize, &existing, error))
         return false;
-    if (existing.present && (!(existing.info.st_mode & S_IWUSR) ||
-                             ::access(QFile::encodeName(target).constData(), W_OK) != 0)) {
-        setError(error, systemReason(path, EACCES));
+    if (existing.present && !mayReplace(path, target, existing.info, error))
         return false;
-    }
     const QByteArray bytes = change(existing.bytes);
     if (bytes.size() > maxSize) {
         setError(error,
@@ -285,7 +304,7 @@ bool replaceFile(const QString &path, qint64 maxSize,
         // After fchown, which may clear the set-id bits.
         ::fchmod(copy.fd(), existing.info.st_mode & 07777);
     } else {
-        ::fchmod(copy.fd(), 0666 & ~processUmask());
+        ::fchmod(copy.fd(), newFileMode ? mode_t(*newFileMode) : 0666 & ~processUmask());
     }
     if (!copy.renameTo(target)) {
         setError(error, systemReason(path, errno));

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace common {
 
@@ -17,9 +18,10 @@ bool readRegularFile(const QString &path, qint64 maxSize, QByteArray *bytes, QSt
 // link is followed and its target replaced. The new file keeps the old one's owner and group
 // (where the saver may set them) and mode; the temporary copy beside it is readable by its
 // owner only until then, and is removed on every failure. Copies left by a saver that was
-// killed are removed first. A file without the owner's write bit is refused, for root too.
+// killed are removed first. A file without the owner's write bit is refused as read-only,
+// for root too. A new file gets newFileMode, or else 0666 less the umask, before it appears.
 bool replaceFile(const QString &path, qint64 maxSize,
                  const std::function<QByteArray(const QByteArray &)> &change, QByteArray *written,
-                 QString *error);
+                 QString *error, std::optional<unsigned> newFileMode = std::nullopt);
 
 } // namespace common

@@ -2,18 +2,52 @@
 
 #include "FileReplace.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace common {
 
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+bool isUtf16(IniFile::Encoding encoding)
+{
+    return encoding == IniFile::Encoding::Utf16LE || encoding == IniFile::Encoding::Utf16BE;
+}
+
+// Bytes per code unit: line ends and the other marks are found unit by unit.
+qsizetype unitSize(IniFile::Encoding encoding)
+{
+    return isUtf16(encoding) ? 2 : 1;
+}
+
+char16_t unitAt(const QByteArray &bytes, qsizetype pos, IniFile::Encoding encoding)
+{
+    const auto byte = [&](qsizetype i) { return char16_t(static_cast<unsigned char>(bytes[i])); };
+    if (encoding == IniFile::Encoding::Utf16LE)
+        return char16_t(byte(pos) | byte(pos + 1) << 8);
+    if (encoding == IniFile::Encoding::Utf16BE)
+        return char16_t(byte(pos) << 8 | byte(pos + 1));
+    return byte(pos);
+}
+
+qsizetype bomSize(const QByteArray &bytes, IniFile::Encoding encoding)
+{
+    if (isUtf16(encoding))
+        return 2;
+    return bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+}
 
 struct Line
 {
@@ -23,22 +57,24 @@ struct Line
 };
 
 // CR LF, LF and a lone CR each end a line, as they do for Windows' profile functions.
-std::vector<Line> splitLines(const QByteArray &bytes, qsizetype start)
+std::vector<Line> splitLines(const QByteArray &bytes, qsizetype start, IniFile::Encoding encoding)
 {
     std::vector<Line> lines;
-    qsizetype pos = start;
+    const qsizetype unit = unitSize(encoding);
     const qsizetype size = bytes.size();
+    auto at = [&](qsizetype pos) { return unitAt(bytes, pos, encoding); };
+    qsizetype pos = start;
     while (pos < size) {
         Line line;
         line.begin = pos;
         qsizetype end = pos;
-        while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-            ++end;
+        while (end < size && at(end) != u'\n' && at(end) != u'\r')
+            end += unit;
         line.end = end;
-        if (end < size && bytes.at(end) == '\r' && end + 1 < size && bytes.at(end + 1) == '\n')
-            line.next = end + 2;
+        if (end < size && at(end) == u'\r' && end + unit < size && at(end + unit) == u'\n')
+            line.next = end + 2 * unit;
         else
-            line.next = qMin(end + 1, size);
+            line.next = qMin(end + unit, size);
         lines.push_back(line);
         pos = line.next;
     }
@@ -67,9 +103,13 @@ bool sameName(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool endsWithLineEnd(const QByteArray &bytes)
+bool endsWithLineEnd(const QByteArray &bytes, IniFile::Encoding encoding)
 {
-    return bytes.endsWith('\n') || bytes.endsWith('\r');
+    const qsizetype unit = unitSize(encoding);
+    if (bytes.size() < unit)
+        return false;
+    const char16_t last = unitAt(bytes, bytes.size() - unit, encoding);
+    return last == u'\n' || last == u'\r';
 }
 
 // The parsed file: raw bytes, where its content starts (after a BOM) and its lines.
@@ -86,9 +126,13 @@ Parsed parse(QByteArray bytes, std::optional<IniFile::Encoding> encoding = std::
 {
     Parsed p;
     p.encoding = encoding ? *encoding : IniFile::detectEncoding(bytes);
-    p.contentStart = bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    // Half a code unit at the end is no character: no reader sees it, and a save drops it
+    // rather than put what it adds out of step.
+    if (isUtf16(p.encoding) && bytes.size() % 2 != 0)
+        bytes.chop(1);
+    p.contentStart = bomSize(bytes, p.encoding);
     p.bytes = std::move(bytes);
-    p.lines = splitLines(p.bytes, p.contentStart);
+    p.lines = splitLines(p.bytes, p.contentStart, p.encoding);
     p.texts.reserve(p.lines.size());
     for (const Line &line : p.lines)
         p.texts.push_back(
@@ -138,7 +182,7 @@ QByteArray lineEndingOf(const Parsed &p)
         if (line.next > line.end)
             return p.bytes.mid(line.end, line.next - line.end);
     }
-    return QByteArrayLiteral("\r\n");
+    return IniFile::encode(QStringLiteral("\r\n"), p.encoding);
 }
 
 QByteArray withValue(const Parsed &p, const QString &section, const QString &key,
@@ -167,7 +211,7 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
         out += p.bytes.mid(after.next);
     } else {
         out = p.bytes;
-        if (out.size() > p.contentStart && !endsWithLineEnd(out))
+        if (out.size() > p.contentStart && !endsWithLineEnd(out, encoding))
             out += eol;
         out += IniFile::encode(QLatin1Char('[') + section + QLatin1Char(']'), encoding) + eol;
         out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
@@ -198,15 +242,30 @@ bool holdsLineBreak(const QString &value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path, std::optional<unsigned> newFileMode)
+    : m_path(std::move(path)), m_newFileMode(newFileMode)
+{
+}
 
 bool IniFile::exists() const
 {
-    return QFileInfo::exists(m_path);
+    // Only what is surely absent is missing: a loop of links, or a folder that may not be
+    // searched, is reported by reading it, with its reason.
+    struct stat info;
+    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)
 {
+    // Notepad's "Unicode" saves. Neither mark can start a file in the other encodings: 0xFF
+    // and 0xFE 0xFF are no UTF-8, and no code page 936 character starts with 0xFF or has it as
+    // its second byte.
+    if (bytes.startsWith(kUtf16LeBom))
+        return Encoding::Utf16LE;
+    if (bytes.startsWith(kUtf16BeBom))
+        return Encoding::Utf16BE;
     if (bytes.startsWith(kUtf8Bom))
         return Encoding::Utf8;
     bool ascii = true;
@@ -231,6 +290,12 @@ QString IniFile::decode(const QByteArray &bytes, Encoding encoding)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         return utf8.decode(bytes);
     }
+    if (isUtf16(encoding)) {
+        QStringDecoder utf16(encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                           : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::ConvertInitialBom);
+        return utf16.decode(bytes);
+    }
     QStringDecoder gb("GB18030");
     return gb.decode(bytes);
 }
@@ -239,6 +304,11 @@ QByteArray IniFile::encode(const QString &text, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return text.toUtf8();
+    if (isUtf16(encoding)) {
+        QStringEncoder utf16(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE
+                                                           : QStringEncoder::Utf16BE);
+        return utf16.encode(text);
+    }
     QStringEncoder gb("GB18030");
     return gb.encode(text);
 }
@@ -294,7 +364,7 @@ bool IniFile::writeStrings(const QString &section, const Values &values, QString
     return replaceFile(
         m_path, kMaxSize,
         [&](const QByteArray &before) { return withValues(before, section, values); }, &m_content,
-        error);
+        error, m_newFileMode);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value,

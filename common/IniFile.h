@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace common {
@@ -14,16 +15,18 @@ namespace common {
 class IniFile
 {
 public:
-    enum class Encoding { Utf8, Gb18030 };
+    enum class Encoding { Utf8, Gb18030, Utf16LE, Utf16BE };
     using Values = QList<std::pair<QString, QString>>; // key, value
 
     // Larger files are refused: config.ini is a few hundred bytes.
     static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
 
-    explicit IniFile(QString path);
+    // newFileMode: the mode a file that the first write creates gets; else 0666 less the umask.
+    explicit IniFile(QString path, std::optional<unsigned> newFileMode = std::nullopt);
 
     const QString &path() const { return m_path; }
-    // Whether anything is at the path; a symbolic link counts only when its target exists.
+    // Whether anything is at the path; a symbolic link counts when its target exists, and
+    // when it is part of a loop of links.
     bool exists() const;
 
     // Reads the file's content once, for readString. A missing file reads as empty; what
@@ -52,13 +55,15 @@ public:
     static QString readString(const QByteArray &content, const QString &section, const QString &key,
                               const QString &defaultValue);
 
-    // The encoding the file's bytes are taken to be in; a missing file is code page 936.
+    // The encoding the file's bytes are taken to be in: UTF-16 (either order) or UTF-8 by
+    // their byte-order mark, else UTF-8 or code page 936; a missing file is code page 936.
     static Encoding detectEncoding(const QByteArray &bytes);
     static QString decode(const QByteArray &bytes, Encoding encoding);
     static QByteArray encode(const QString &text, Encoding encoding);
 
 private:
     QString m_path;
+    std::optional<unsigned> m_newFileMode;
     QByteArray m_content;
 };
 

@@ -17,6 +17,10 @@ ServerSettings readServerSettings(const IniFile &ini, Reader reader)
     s.ServerName = ini.readString(kServer, QStringLiteral("ServerName"), QStringLiteral("."));
     s.UserName = ini.readString(kServer, QStringLiteral("UserName"), QStringLiteral("sa"));
     s.UserPassword = ini.readString(kServer, QStringLiteral("UserPassword"), QString());
+    const QString encrypt = ini.readString(kServer, QStringLiteral("Encrypt"), QString()).trimmed();
+    s.Encrypt = encrypt.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+                encrypt.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                encrypt == QLatin1String("1");
     if (reader == Reader::Player) {
         s.DataBase =
             ini.readString(kServer, QStringLiteral("DataBase"), QStringLiteral("TovrelDemo"));

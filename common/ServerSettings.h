@@ -19,6 +19,8 @@ struct ServerSettings
     QString InsuranceIP;
     QString ComID;
     QString ProductName;
+    // [Server] Encrypt=yes: refuse a server that offers no encryption.
+    bool Encrypt = false;
 };
 
 // From what ini has loaded.

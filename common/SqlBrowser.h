@@ -4,10 +4,18 @@
 
 namespace common {
 
+struct BrowserAnswer
+{
+    enum class Outcome { Port, HostNotFound, UnknownInstance, NoBrowser, NoAnswer };
+    Outcome outcome = Outcome::NoAnswer;
+    quint16 port = 0;
+};
+
 // Asks the SQL Server Browser on host (UDP 1434) for the TCP port of a named instance, as
-// SQL Server clients do, resending each second until timeoutMs has passed. Returns the
-// port, or 0 and sets error (in the users' language) when no usable answer came.
-quint16 lookUpInstancePort(const QString &host, const QString &instance, int timeoutMs,
-                           QString *error);
+// SQL Server clients do, and for the list of all its instances, which a Browser always
+// answers: an instance missing from that list is unknown at once. Requests go again each
+// second until timeoutMs has passed. Unless a port came, sets error (in the users' language).
+BrowserAnswer lookUpInstancePort(const QString &host, const QString &instance, int timeoutMs,
+                                 QString *error);
 
 } // namespace common

@@ -96,6 +96,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SVG plugins that draw Brennock's button glyphs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-odbc, unixodbc, odbcinst, tdsodbc, fonts-noto-cjk, qt6-translations-l10n, libqt6svg6")
+# Native Wayland sessions (Debian's GNOME): without Qt's Wayland plugin the programs run only
+# through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "classroom courseware for car-insurance claims handling (车险理赔教学课件)
 The Veradane classroom package: VX590_Theory, the full-screen courseware

@@ -66,6 +66,11 @@ step "lintian"
 lintian_run() { lintian --fail-on error,warning "$deb" 2>&1; }
 timed lintian lintian_run || fail "lintian reports errors or warnings"
 
+step "relations"
+# Qt's Wayland plugin, for native Wayland sessions.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+case ", $recommends," in *", qt6-wayland,"*) ;; *) fail "Recommends is '$recommends', without qt6-wayland" ;; esac
+
 step "contents against packaging/package-contents.txt"
 # Mode, owner and path (with a link's target); sizes and dates change with every build.
 dpkg-deb --contents "$deb" | awk '{ $3 = $4 = $5 = ""; print }' | tr -s ' ' |
@@ -106,7 +111,8 @@ grep -q "ServerName=$server" "$unpacked/etc/opt/veradane/config.ini" ||
 for name in theory shell; do
     out=$(env -u DISPLAY "$unpacked/usr/bin/veradane-$name" --check 2>&1) ||
         fail "veradane-$name --check: $out"
-    [ "$out" = "ok: master and TovrelDemo on $server" ] || fail "veradane-$name --check said: $out"
+    [ "$out" = "ok: master and TovrelDemo on $server (TDS 7.4, login not encrypted: the server offers no encryption)" ] ||
+        fail "veradane-$name --check said: $out"
 done
 write_config wrong
 for name in theory shell; do

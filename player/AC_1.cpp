@@ -27,6 +27,9 @@ TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *stage)
     layout->addWidget(fls);
     setFocusProxy(fls);
     connect(fls, &FlashPlayer::fsCommand, this, &TAC_1_Form::flsFSCommand);
+    // Ruffle's own failures (a panic, running out of memory, an error while a movie is
+    // built) end the lesson as the loader's own report does.
+    connect(fls, &FlashPlayer::movieFailed, this, &TAC_1_Form::fail);
 
     FShowTimer.setSingleShot(true);
     FShowTimer.setInterval(defaultShowTimeoutMs);

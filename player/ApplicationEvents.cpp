@@ -1,7 +1,8 @@
 #include "ApplicationEvents.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace player {
@@ -19,11 +20,22 @@ ApplicationEvents::~ApplicationEvents()
 
 bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::WindowStateChange && !m_restoring) {
+    if (event->type() == QEvent::Expose) {
+        const auto *window = qobject_cast<const QWindow *>(watched);
+        if (window && !window->isExposed())
+            m_offScreen.insert(window);
+    } else if (event->type() == QEvent::WindowStateChange && !m_restoring) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        if (widget && widget->isWindow() && (change->oldState() & Qt::WindowMinimized) &&
-            !(widget->windowState() & Qt::WindowMinimized)) {
+        if (!widget || !widget->isWindow())
+            return QObject::eventFilter(watched, event);
+        const QWindow *window = widget->windowHandle();
+        const bool minimised = widget->windowState() & Qt::WindowMinimized;
+        // The program's own request to minimise (not one from the platform) starts anew.
+        if (minimised && !(change->oldState() & Qt::WindowMinimized) && !event->spontaneous())
+            m_offScreen.remove(window);
+        if ((change->oldState() & Qt::WindowMinimized) && !minimised && isRestore(window)) {
+            m_offScreen.remove(window);
             // The handler shows windows again, which changes their states once more.
             m_restoring = true;
             emit restore();
@@ -31,6 +43,16 @@ bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool ApplicationEvents::isRestore(const QWindow *window) const
+{
+    // On X11 Qt reports the window's state anew whenever the window manager changes one of
+    // its properties, and until the window manager has iconified the window that state is
+    // not minimised: the window was never away. A window brought back was off the screen.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    return m_offScreen.contains(window);
 }
 
 } // namespace player

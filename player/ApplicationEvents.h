@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
+
+class QWindow;
 
 namespace player {
 
@@ -20,7 +23,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool isRestore(const QWindow *window) const;
+
     bool m_restoring = false;
+    // Windows taken off the screen since they were last asked to minimise or brought back.
+    QSet<const QWindow *> m_offScreen;
 };
 
 } // namespace player

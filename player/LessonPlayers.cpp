@@ -51,6 +51,8 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
     if (!window)
         window = create();
     window->setShowTimeout(m_showTimeoutMs);
+    if (!file.isEmpty())
+        window->player()->setSourceName(file);
     window->begin(file);
     window->player()->resume();
     emit taken(window->player());

@@ -12,13 +12,17 @@ common::ConnectionOptions ConnectionTest::options()
     return options;
 }
 
-bool ConnectionTest::run(const QString &connectionName, const common::ConnectionTarget &target,
-                         QString *providerError)
+common::ConnectionResult ConnectionTest::run(const QString &connectionName,
+                                             const common::ConnectionTarget &target, QString *error,
+                                             bool requireEncryption)
 {
-    if (!common::openConnection(connectionName, target, options(), providerError))
-        return false;
-    QSqlDatabase::database(connectionName, false).close();
-    return true;
+    common::ConnectionOptions testOptions = options();
+    testOptions.requireEncryption = requireEncryption;
+    const common::ConnectionResult result =
+        common::openConnection(connectionName, target, testOptions, error);
+    if (result)
+        QSqlDatabase::database(connectionName, false).close();
+    return result;
 }
 
 void ConnectionTest::release(const QString &connectionName)

@@ -13,9 +13,11 @@ class ConnectionTest
 public:
     static common::ConnectionOptions options();
 
-    // On failure returns false and sets providerError to the driver's text.
-    static bool run(const QString &connectionName, const common::ConnectionTarget &target,
-                    QString *providerError);
+    // On failure sets error to why: the server and port, the reason and the driver's text.
+    // requireEncryption: config.ini's Encrypt=yes.
+    static common::ConnectionResult run(const QString &connectionName,
+                                        const common::ConnectionTarget &target, QString *error,
+                                        bool requireEncryption = false);
 
     static void release(const QString &connectionName);
 };

@@ -6,10 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace setup {
@@ -34,28 +30,22 @@ QString MachineStore::systemConfigFolder()
 bool MachineStore::openKey()
 {
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()) || !QFileInfo(info.absolutePath()).isWritable())
+    // The copy that replaces the file is made beside it.
+    if (!QDir().mkpath(info.absolutePath()) ||
+        ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) != 0)
         return false;
-    const QByteArray native = QFile::encodeName(m_path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
-    if (fd >= 0) {
-        // Not left to the umask: the group may read it, nobody else.
-        const bool ok = ::fchmod(fd, 0640) == 0;
-        ::close(fd);
-        return ok;
-    }
-    if (errno != EEXIST)
-        return false;
+    // The file itself is made only by the first write, whole: a kill never leaves it empty.
+    if (!info.exists())
+        return true;
     // The same rule as common::IniFile: no owner write bit means read-only, for root too.
-    const QFileInfo existing(m_path);
-    return existing.isFile() && existing.isWritable() &&
-           (existing.permissions() & QFileDevice::WriteOwner);
+    return info.isFile() && info.isWritable() && (info.permissions() & QFileDevice::WriteOwner);
 }
 
 bool MachineStore::writeStrings(const QString &keyPath, const common::IniFile::Values &values,
                                 QString *error)
 {
-    common::IniFile file(m_path);
+    // Not left to the umask: the group may read it, nobody else, as it holds a password.
+    common::IniFile file(m_path, 0640);
     return file.writeStrings(keyPath, values, error);
 }
 

@@ -17,12 +17,12 @@ public:
     static QString systemConfigFolder();
     QString filePath() const { return m_path; }
 
-    // Creates the key's file when needed (mode 0640: it holds a password) and tells
-    // whether it can be written; false means the key cannot be opened.
+    // Makes the key's folder when needed and tells whether the key's file can be written;
+    // false means the key cannot be opened. The file itself is created by writeStrings.
     bool openKey();
 
-    // All values in one replace of the file. On failure returns false and sets error to
-    // the file and the system's reason.
+    // All values in one replace of the file, which a first write creates whole with mode
+    // 0640. On failure returns false and sets error to the file and the system's reason.
     bool writeStrings(const QString &keyPath, const common::IniFile::Values &values,
                       QString *error);
 

@@ -92,6 +92,7 @@ void TMain_Form::FormShow()
     FUi->Lp_Edit->setText(s.DataBase);
     FUi->Insurance_Edt->setText(s.InsuranceIP);
     FComID = s.ComID;
+    FEncrypt = s.Encrypt;
     // Show every entry from its start, as a long database name would otherwise scroll.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setCursorPosition(0);
@@ -197,10 +198,10 @@ void TMain_Form::BtnTestClick()
         return;
     const QString catalog =
         FUi->CheckBox1->isChecked() ? trimEntry(FUi->Lp_Edit->text()) : QStringLiteral("Master");
-    QString providerError;
+    QString why;
     if (!ConnectionTest::run(FConnectionName, {FServerName, FUserName, FUserPassword, catalog},
-                             &providerError)) {
-        gui::showMessage(QStringLiteral("不能连接商务数据库,") + providerError +
+                             &why, FEncrypt)) {
+        gui::showMessage(QStringLiteral("不能连接商务数据库,") + why +
                              QStringLiteral("请检查系统配置。"),
                          QMessageBox::Critical, this);
         return;

@@ -50,6 +50,7 @@ private:
     QString FUserName;
     QString FUserPassword;
     QString FComID;
+    bool FEncrypt = false;
     const QString FConnectionName;
 };
 

@@ -1,35 +1,25 @@
 #pragma once
 
+#include "ShellWindow.h"
+
 #include "common/ServerSettings.h"
 
-#include <QWidget>
-
-class QWebEngineView;
+class QWebEngineProfile;
 
 namespace shell {
 
-class BrowserMessageFilter;
-
-// The shell's only window: a browser on the insurance web server's application.
-class TMain_Form : public QWidget
+// The shell's main window: a browser on the insurance web server's application. Windows its
+// pages open are pop-ups of this one, and close with it.
+class TMain_Form : public ShellWindow
 {
     Q_OBJECT
 public:
-    explicit TMain_Form(const common::ServerSettings &settings, QWidget *parent = nullptr);
-    ~TMain_Form() override;
-
-    QWebEngineView *browser() const { return WebBrowser1; }
-    // Application-wide, installed on the application while the window exists.
-    BrowserMessageFilter *messageFilter() const { return ApplicationEvents1; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // profile null: Qt's default profile, in memory.
+    explicit TMain_Form(const common::ServerSettings &settings,
+                        QWebEngineProfile *profile = nullptr);
 
 private:
     void FormCreate(const common::ServerSettings &settings);
-
-    QWebEngineView *const WebBrowser1;
-    BrowserMessageFilter *const ApplicationEvents1;
 };
 
 } // namespace shell

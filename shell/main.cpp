@@ -1,4 +1,5 @@
 #include "shell/ShellPage.h"
+#include "shell/ShellProfile.h"
 #include "shell/ShellStartUp.h"
 
 #include "common/CommandLine.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
             common::Reader::Shell))
         return *status;
     gui::applyChromiumSandboxRule();
+    shell::prepareChromium();
     shell::registerUrlSchemes();
     common::chooseSceneGraphBackend();
     QApplication app(argc, argv);

@@ -11,6 +11,12 @@
 // db_check_ok_process: that fresh process as a whole, from start to exit, one check.
 // db_check_refused_xcb: the refused check on the X display run.sh gives it (Xvfb), where
 // showing the box costs more than offscreen; printed only when there is a display.
+// db_check_tls_ok: the accepted check against a server that encrypts the login (as 2012 and
+// later do by default): the TLS handshake, ours and FreeTDS's, in each login.
+// db_check_refused_2000: the refused check against SQL Server 2000, which keeps the connection
+// open after a failed login.
+// db_check_port_refused: the check against a port where nothing listens; *_before_box: the
+// part of it until the message box's first event, the rest being that first box's set-up.
 // anchor_tsql_*: a whole tsql process, from start to exit: one login (TDS 7.4) straight to
 // the application database, then end of input.
 #include "Stats.h"
@@ -24,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -47,6 +54,8 @@ public:
 
     QStringList texts;
     qint64 upNs = 0;
+    // When the first box got its first event: the check's own work ends about there.
+    qint64 firstBoxAt = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -54,6 +63,8 @@ protected:
         auto *box = qobject_cast<QMessageBox *>(watched);
         if (!box)
             return false;
+        if (firstBoxAt < 0)
+            firstBoxAt = m_clock.nsecsElapsed();
         if (event->type() == QEvent::Show) {
             m_shownAt = m_clock.nsecsElapsed();
             texts << box->text();
@@ -95,7 +106,9 @@ int runChecks(int argc, char *argv[])
                          qPrintable(closer.texts.join(QLatin1String(" | "))));
             return 3;
         }
-        out << "check " << QString::number(ns / 1e6, 'f', 3) << Qt::endl;
+        const qint64 beforeBox = closer.firstBoxAt < 0 ? ns : closer.firstBoxAt;
+        out << "check " << QString::number(ns / 1e6, 'f', 3) << ' '
+            << QString::number(beforeBox / 1e6, 'f', 3) << Qt::endl;
     }
     return 0;
 }
@@ -104,6 +117,7 @@ struct ProcessRun
 {
     double processMs = -1;
     QList<double> checkMs;
+    QList<double> beforeBoxMs;
 };
 
 ProcessRun runProcess(const QString &program, const QStringList &arguments,
@@ -133,18 +147,21 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments,
         return run;
     }
     for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("check "))
-            run.checkMs.append(line.mid(6).toDouble());
+        if (line.startsWith("check ")) {
+            const QList<QByteArray> words = line.mid(6).split(' ');
+            run.checkMs.append(words.value(0).toDouble());
+            run.beforeBoxMs.append(words.value(1).toDouble());
+        }
     }
     run.processMs = ms;
     return run;
 }
 
-QString config(const StandIn &standIn, const QString &password)
+QString config(const QString &serverName, const QString &password)
 {
     return QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\nUserPassword=%2\r\n"
                           "DataBase=%3\r\n")
-        .arg(standIn.serverName(), password, kDatabase);
+        .arg(serverName, password, kDatabase);
 }
 
 void print(const char *name, const QList<double> &values)
@@ -171,14 +188,33 @@ int main(int argc, char *argv[])
     options.databases = QStringList{kDatabase};
     options.lifetimeSeconds = 600;
     StandIn standIn(options);
-    if (!standIn.isRunning()) {
+    StandIn::Options tlsOptions = options;
+    tlsOptions.arguments = QStringList{QStringLiteral("--encrypt"), QStringLiteral("off")};
+    StandIn tlsStandIn(tlsOptions);
+    StandIn::Options sql2000Options = options;
+    sql2000Options.arguments = QStringList{QStringLiteral("--tds"), QStringLiteral("7.1")};
+    StandIn sql2000StandIn(sql2000Options);
+    if (!standIn.isRunning() || !tlsStandIn.isRunning() || !sql2000StandIn.isRunning()) {
         std::fprintf(stderr, "the TDS stand-in did not start\n");
         return 1;
     }
     TempFolder okFolder;
-    okFolder.writeConfig(config(standIn, kPassword));
+    okFolder.writeConfig(config(standIn.serverName(), kPassword));
     TempFolder refusedFolder;
-    refusedFolder.writeConfig(config(standIn, QStringLiteral("wrong")));
+    refusedFolder.writeConfig(config(standIn.serverName(), QStringLiteral("wrong")));
+    TempFolder tlsFolder;
+    tlsFolder.writeConfig(config(tlsStandIn.serverName(), kPassword));
+    TempFolder sql2000Folder;
+    sql2000Folder.writeConfig(config(sql2000StandIn.serverName(), QStringLiteral("wrong")));
+    TempFolder portRefusedFolder;
+    {
+        // A port that was free a moment ago: nothing listens there.
+        QTcpServer closed;
+        if (!closed.listen(QHostAddress::LocalHost))
+            return 1;
+        portRefusedFolder.writeConfig(
+            config(QStringLiteral("127.0.0.1,%1").arg(closed.serverPort()), kPassword));
+    }
 
     QProcessEnvironment checkEnvironment = QProcessEnvironment::systemEnvironment();
     checkEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -206,7 +242,8 @@ int main(int argc, char *argv[])
                           tsqlEnvironment, expectedExit);
     };
 
-    QList<double> ok, okProcess, refused, refusedXcb, tsqlOk, tsqlRefused;
+    QList<double> ok, okProcess, refused, refusedXcb, tsqlOk, tsqlRefused, tlsOk, refused2000,
+        portRefused, portRefusedBeforeBox;
     // The cases take turns, so a change in the machine's load falls on all of them.
     for (int i = 0; i < runs; ++i) {
         const ProcessRun okRun = check(okFolder, "ok", 1, checkEnvironment);
@@ -217,11 +254,20 @@ int main(int argc, char *argv[])
                 return 1;
             refusedXcb.append(xcbRun.checkMs.first());
         }
+        const ProcessRun tlsRun = check(tlsFolder, "ok", 1, checkEnvironment);
+        const ProcessRun sql2000Run = check(sql2000Folder, "refused", 1, checkEnvironment);
+        const ProcessRun portRefusedRun = check(portRefusedFolder, "refused", 1, checkEnvironment);
         const ProcessRun tsqlOkRun = login(kPassword, 0);
         const ProcessRun tsqlRefusedRun = login(QStringLiteral("wrong"), 1);
         if (okRun.checkMs.size() != 1 || refusedRun.checkMs.size() != 1 ||
-            tsqlOkRun.processMs < 0 || tsqlRefusedRun.processMs < 0)
+            tlsRun.checkMs.size() != 1 || sql2000Run.checkMs.size() != 1 ||
+            portRefusedRun.checkMs.size() != 1 || tsqlOkRun.processMs < 0 ||
+            tsqlRefusedRun.processMs < 0)
             return 1;
+        tlsOk.append(tlsRun.checkMs.first());
+        refused2000.append(sql2000Run.checkMs.first());
+        portRefused.append(portRefusedRun.checkMs.first());
+        portRefusedBeforeBox.append(portRefusedRun.beforeBoxMs.first());
         ok.append(okRun.checkMs.first());
         okProcess.append(okRun.processMs);
         refused.append(refusedRun.checkMs.first());
@@ -229,9 +275,11 @@ int main(int argc, char *argv[])
         tsqlRefused.append(tsqlRefusedRun.processMs);
         std::fprintf(stderr,
                      "run %d: ok %.1f ms (process %.1f), refused %.1f ms (on X %.1f), "
+                     "TLS ok %.1f ms, 2000 refused %.1f ms, port refused %.1f ms, "
                      "tsql ok %.1f ms, tsql refused %.1f ms\n",
                      i + 1, ok.last(), okProcess.last(), refused.last(),
-                     onDisplay ? refusedXcb.last() : -1.0, tsqlOk.last(), tsqlRefused.last());
+                     onDisplay ? refusedXcb.last() : -1.0, tlsOk.last(), refused2000.last(),
+                     portRefused.last(), tsqlOk.last(), tsqlRefused.last());
     }
     // Later checks in one process: the login path without loading Qt's ODBC plugin and the
     // driver, and without the first message box's set-up.
@@ -272,6 +320,10 @@ int main(int argc, char *argv[])
     print("db_check_ok_warm_p50", okWarm.checkMs);
     print("db_check_refused_warm_p50", refusedWarm.checkMs);
     print("db_check_ok_process_p50", okProcess);
+    print("db_check_tls_ok_p50", tlsOk);
+    print("db_check_refused_2000_p50", refused2000);
+    print("db_check_port_refused_p50", portRefused);
+    print("db_check_port_refused_before_box_p50", portRefusedBeforeBox);
     print("anchor_tsql_ok_p50", tsqlOk);
     print("anchor_tsql_refused_p50", tsqlRefused);
     std::printf("db_check_ok_process_ratio %.2f\n",

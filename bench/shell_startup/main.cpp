@@ -116,6 +116,12 @@ int main(int argc, char *argv[])
     const QDir stage(args.at(1));
     const QString chromium = args.at(2);
     const int runs = std::max(1, args.at(3).toInt());
+    // The shell keeps its browser profile between runs, as for a student; here, in a folder
+    // of the bench's own, warm after the untimed round.
+    QTemporaryDir dataHome;
+    if (!dataHome.isValid())
+        qFatal("cannot make a temporary folder");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 
     StandIn standIn;
     if (!standIn.isRunning())

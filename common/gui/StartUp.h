@@ -2,6 +2,9 @@
 
 #include "common/ServerSettings.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <functional>
 
 class QApplication;
@@ -15,7 +18,28 @@ namespace gui {
 // Loads Qt's own Chinese translation, so standard buttons read "确定".
 void installChineseTranslation(QApplication &app);
 
-// Chromium's sandbox cannot start as root; only then is it turned off.
+// Whether this user may make the namespaces Chromium's sandbox shuts web pages in (a user
+// namespace with PID and network namespaces inside it), and if not, why.
+struct UserNamespaces
+{
+    bool available = true;
+    QString reason;
+};
+// Reads the kernel's switches, then tries it in a child process.
+UserNamespaces probeUserNamespaces();
+
+struct SandboxRule
+{
+    QByteArray flags; // QTWEBENGINE_CHROMIUM_FLAGS as they are to be
+    QString notice;   // the line for standard error; empty when there is nothing to say
+};
+// Root: the sandbox cannot start, so it is turned off. Any other user: the sandbox stays,
+// and when it must do without namespaces, the notice says so and what that means. probe is
+// asked only when the answer matters.
+SandboxRule chromiumSandboxRule(bool root, const QByteArray &flags, bool sandboxDisabled,
+                                const std::function<UserNamespaces()> &probe);
+
+// The rule for this process: sets the flags and writes the notice on standard error, once.
 // Call before the QApplication is created.
 void applyChromiumSandboxRule();
 

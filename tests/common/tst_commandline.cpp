@@ -17,20 +17,28 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("password"); // the config.ini's; the stand-in takes "secret"
+        QTest::addColumn<QString>("kind");     // the stand-in's options
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("out"); // %1: the stand-in's server name
         QTest::addColumn<QString>("err");
         const QString master = QStringLiteral("不能连接系统数据库,请检查系统配置!");
+        const QString clear = QStringLiteral("ok: master and TovrelDemo on %1 (TDS 7.4, login not "
+                                             "encrypted: the server offers no encryption)");
+        const QString refused =
+            master +
+            QStringLiteral(
+                "\n数据库服务器 %1：登录被拒绝（18456），请检查用户名和密码。驱动程序的原话：");
         // clang-format off
-        QTest::newRow("player check") << "VX590_Theory" << QStringList{"--check"} << "secret" << 0 << "ok: master and TovrelDemo on 127.0.0.1," << "";
-        QTest::newRow("player check refused") << "VX590_Theory" << QStringList{"--check"} << "wrong" << 1 << "" << master;
-        QTest::newRow("shell check") << "VX590" << QStringList{"--check"} << "secret" << 0 << "ok: master and TovrelDemo on 127.0.0.1," << "";
-        QTest::newRow("shell check refused") << "VX590" << QStringList{"--check"} << "wrong" << 1 << "" << master;
-        QTest::newRow("player version") << "VX590_Theory" << QStringList{"--version"} << "secret" << 0 << "VX590_Theory 1.0" << "";
-        QTest::newRow("shell help") << "VX590" << QStringList{"--help"} << "secret" << 0 << "Usage: VX590 [options]" << "";
-        QTest::newRow("setup version") << "Brennock" << QStringList{"-v"} << "secret" << 0 << "Brennock 1.0" << "";
-        QTest::newRow("setup has no check") << "Brennock" << QStringList{"--check"} << "secret" << 2 << "" << "Unknown option 'check'";
-        QTest::newRow("unknown option") << "VX590_Theory" << QStringList{"--bogus"} << "secret" << 2 << "" << "Unknown option 'bogus'";
+        QTest::newRow("player check") << "VX590_Theory" << QStringList{"--check"} << "secret" << "" << 0 << clear << "";
+        QTest::newRow("player check refused") << "VX590_Theory" << QStringList{"--check"} << "wrong" << "" << 1 << "" << refused;
+        QTest::newRow("shell check, TLS") << "VX590" << QStringList{"--check"} << "secret" << "--encrypt off" << 0 << "ok: master and TovrelDemo on %1 (TDS 7.4, TLS 1.2)" << "";
+        QTest::newRow("shell check, 2000") << "VX590" << QStringList{"--check"} << "secret" << "--tds 7.1" << 0 << "ok: master and TovrelDemo on %1 (TDS 7.1, login not encrypted: the server offers no encryption)" << "";
+        QTest::newRow("shell check refused, 2000") << "VX590" << QStringList{"--check"} << "wrong" << "--tds 7.1" << 1 << "" << refused;
+        QTest::newRow("player version") << "VX590_Theory" << QStringList{"--version"} << "secret" << "" << 0 << "VX590_Theory 1.0" << "";
+        QTest::newRow("shell help") << "VX590" << QStringList{"--help"} << "secret" << "" << 0 << "Usage: VX590 [options]" << "";
+        QTest::newRow("setup version") << "Brennock" << QStringList{"-v"} << "secret" << "" << 0 << "Brennock 1.0" << "";
+        QTest::newRow("setup has no check") << "Brennock" << QStringList{"--check"} << "secret" << "" << 2 << "" << "Unknown option 'check'";
+        QTest::newRow("unknown option") << "VX590_Theory" << QStringList{"--bogus"} << "secret" << "" << 2 << "" << "Unknown option 'bogus'";
         // clang-format on
     }
     void fromATerminal()
@@ -38,12 +46,17 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
         QFETCH(QString, password);
+        QFETCH(QString, kind);
         QFETCH(int, status);
         QFETCH(QString, out);
         QFETCH(QString, err);
 
-        StandIn standIn;
+        StandIn::Options options;
+        options.arguments = kind.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        StandIn standIn(options);
         QVERIFY(standIn.isRunning());
+        out.replace(QLatin1String("%1"), standIn.serverName());
+        err.replace(QLatin1String("%1"), standIn.serverName());
         InstalledTree tree;
         QVERIFY(tree.copied());
         tree.writeConfig(serverConfig(standIn.serverName(), password));
@@ -65,7 +78,7 @@ private slots:
         // The password is never printed.
         QVERIFY(!stdOut.contains(password) && !stdErr.contains(password));
         if (out.startsWith(QLatin1String("ok:")))
-            QCOMPARE(stdOut.count(QLatin1Char('\n')), 1);
+            QCOMPARE(stdOut, out + QLatin1Char('\n'));
     }
 };
 

@@ -4,10 +4,14 @@
 #include "TestSupport.h"
 
 #include <QSqlDatabase>
+#include <QTcpServer>
 #include <QTest>
 
+using common::ConnectionFailure;
 using common::ConnectionOptions;
 using common::ConnectionTarget;
+
+Q_DECLARE_METATYPE(common::ConnectionFailure)
 
 class TestConnection : public QObject
 {
@@ -173,27 +177,62 @@ private slots:
         QVERIFY(password.isEmpty() || !error.contains(password));
     }
 
-    void serverThatNeverAnswersTimesOut_data()
+    // Each way a connection fails is told apart, with the server and port it tried.
+    void failureKinds_data()
     {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("hang") << "hang";
-        QTest::newRow("close after prelogin") << "close-after-prelogin";
-        QTest::newRow("garbage") << "garbage";
+        QTest::addColumn<QString>("arguments"); // the stand-in's; "refused": no stand-in there
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("catalog");
+        QTest::addColumn<bool>("requireEncryption");
+        QTest::addColumn<ConnectionFailure>("failure");
+        QTest::addColumn<QString>("reason");
+        using F = ConnectionFailure;
+        // clang-format off
+        QTest::newRow("wrong password") << "" << "wrong" << "master" << false << F::LoginRefused << "登录被拒绝（18456）";
+        QTest::newRow("missing database") << "" << "secret" << "Nope" << false << F::DatabaseMissing << "没有数据库“Nope”（4060）";
+        QTest::newRow("nothing listens") << "refused" << "secret" << "master" << false << F::ConnectionRefused << "连接被拒绝";
+        QTest::newRow("never answers") << "--mode hang" << "secret" << "master" << false << F::NoAnswer << "2 秒内没有应答";
+        QTest::newRow("TLS refused") << "--encrypt off --mode tls-refused" << "secret" << "master" << false << F::TlsFailed << "TLS 握手失败";
+        QTest::newRow("no encryption offered") << "" << "secret" << "master" << true << F::NotEncrypted << "服务器不提供加密";
+        QTest::newRow("closes after PRELOGIN") << "--mode close-after-prelogin" << "secret" << "master" << false << F::Other << "登录没有完成";
+        QTest::newRow("garbage") << "--mode garbage" << "secret" << "master" << false << F::Other << "登录没有完成";
+        // clang-format on
     }
-    void serverThatNeverAnswersTimesOut()
+    void failureKinds()
     {
-        QFETCH(QString, mode);
+        QFETCH(QString, arguments);
+        QFETCH(QString, password);
+        QFETCH(QString, catalog);
+        QFETCH(bool, requireEncryption);
+        QFETCH(ConnectionFailure, failure);
+        QFETCH(QString, reason);
         testsupport::StandIn::Options o;
-        o.mode = mode;
+        if (arguments != QLatin1String("refused"))
+            o.arguments = arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         testsupport::StandIn standIn(o);
         QVERIFY(standIn.isRunning());
+        QString server = standIn.serverName();
+        if (arguments == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            server = QStringLiteral("127.0.0.1,%1").arg(closed.serverPort());
+        }
         ConnectionOptions options;
         options.loginTimeoutSeconds = 2;
-        const ConnectionTarget t{standIn.serverName(), "sa", "secret", "master"};
+        options.requireEncryption = requireEncryption;
         QString error;
-        QVERIFY(!common::openConnection("c", t, options, &error));
+        const common::ConnectionResult result =
+            common::openConnection("c", {server, "sa", password, catalog}, options, &error);
         QSqlDatabase::removeDatabase("c");
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(result.endpoint, server);
+        QVERIFY2(error.startsWith(QStringLiteral("数据库服务器 %1：%2").arg(server, reason)),
+                 qPrintable(error));
+        QVERIFY(!error.contains(password));
+        // The password goes nowhere it was not asked to.
+        if (failure == ConnectionFailure::ConnectionRefused ||
+            failure == ConnectionFailure::NotEncrypted || failure == ConnectionFailure::TlsFailed)
+            QCOMPARE(standIn.logLines().filter(QStringLiteral("login")), QStringList());
     }
 };
 

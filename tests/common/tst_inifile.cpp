@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,17 @@ private:
     static QByteArray gb(const QString &text)
     {
         return IniFile::encode(text, IniFile::Encoding::Gb18030);
+    }
+    // As Notepad's "Unicode" and "Unicode big endian" save it: a byte-order mark, then UTF-16.
+    static QByteArray le(const QString &text)
+    {
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return utf16.encode(text);
+    }
+    static QByteArray be(const QString &text)
+    {
+        QStringEncoder utf16(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        return utf16.encode(text);
     }
 
     QTemporaryDir m_dir;
@@ -90,6 +103,19 @@ private slots:
         QTest::newRow("utf-8 value with bom")
             << QByteArray("\xEF\xBB\xBF[Product]\nName=") + QStringLiteral("车险理赔").toUtf8()
             << "Product" << "Name" << QStringLiteral("车险理赔");
+        QTest::newRow("utf-16 le with bom")
+            << le(QStringLiteral("[Server]\r\nUserName=教师\r\nUserPassword=p;w\r\n")) << "Server"
+            << "UserPassword" << "p;w";
+        QTest::newRow("utf-16 be with bom")
+            << be(QStringLiteral("[Product]\r\nName=车险理赔\r\n")) << "Product" << "Name"
+            << QStringLiteral("车险理赔");
+        QTest::newRow("utf-16 le, a section after a lone cr")
+            << le(QStringLiteral("[A]\rX=1\r[Server]\nServerName=db1")) << "Server"
+            << "ServerName" << "db1";
+        // U+0A0D in little-endian order is the bytes of CR LF: no line ends inside it.
+        QTest::newRow("utf-16 le, a character whose bytes are cr lf")
+            << le(QStringLiteral("[Server]\r\nUserName=a") + QChar(0x0A0D) + QStringLiteral("b\r\n"))
+            << "Server" << "UserName" << QStringLiteral("a") + QChar(0x0A0D) + QStringLiteral("b");
     }
     // clang-format on
     void read()
@@ -176,6 +202,24 @@ private slots:
         QTest::newRow("foreign bytes elsewhere untouched")
             << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=sa\n") << "Server"
             << "UserName" << "t" << QByteArray("[Other]\nX=\xFF\xFE\x80\n[Server]\nUserName=t\n");
+        QTest::newRow("utf-16 le kept")
+            << le(QStringLiteral("[Product]\r\nName=车险\r\n[Server]\r\nUserName=sa\r\n"))
+            << "Server" << "UserName" << QStringLiteral("教师")
+            << le(QStringLiteral("[Product]\r\nName=车险\r\n[Server]\r\nUserName=教师\r\n"));
+        QTest::newRow("utf-16 be kept, section added")
+            << be(QStringLiteral("[Product]\nName=车险")) << "Server" << "UserPassword"
+            << QStringLiteral("密码")
+            << be(QStringLiteral("[Product]\nName=车险\n[Server]\nUserPassword=密码\n"));
+        QTest::newRow("utf-16 le, key added to its section")
+            << le(QStringLiteral("[Server]\r\nComID=8099\r\n\r\n[Product]\r\nName=P\r\n")) << "Server"
+            << "UserName" << "sa"
+            << le(QStringLiteral("[Server]\r\nComID=8099\r\nUserName=sa\r\n\r\n[Product]\r\nName=P\r\n"));
+        QTest::newRow("utf-16 le, half a code unit at the end dropped")
+            << le(QStringLiteral("[Server]\r\nUserName=sa\r\n")) + "x" << "Server" << "UserName" << "t"
+            << le(QStringLiteral("[Server]\r\nUserName=t\r\n"));
+        QTest::newRow("utf-16 le byte-order mark alone")
+            << QByteArray("\xFF\xFE") << "Server" << "ServerName" << "db"
+            << le(QStringLiteral("[Server]\r\nServerName=db\r\n"));
     }
     // clang-format on
     void write()
@@ -208,6 +252,8 @@ private slots:
         QTest::newRow("utf-8") << (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
         QTest::newRow("utf-8 with bom")
             << QByteArray("\xEF\xBB\xBF") + (product + QStringLiteral("[Server]\nUserName=sa\n")).toUtf8();
+        QTest::newRow("utf-16 le") << le(product + QStringLiteral("[Server]\r\nUserName=sa\r\n"));
+        QTest::newRow("utf-16 be") << be(product + QStringLiteral("[Server]\r\nUserName=sa\r\n"));
     }
     // clang-format on
     void savedValuesReadBack()
@@ -279,7 +325,7 @@ private slots:
     // clang-format off
     void onlyRegularFilesOfSaneSize_data()
     {
-        testsupport::addRefusedFileRows({"fifo", "zero", "folder", "large"});
+        testsupport::addRefusedFileRows({"fifo", "zero", "folder", "large", "loop"});
     }
     // clang-format on
     void onlyRegularFilesOfSaneSize()
@@ -293,7 +339,7 @@ private slots:
         struct stat before
         {
         };
-        QCOMPARE(::stat(native.constData(), &before), 0);
+        QCOMPARE(::lstat(native.constData(), &before), 0);
 
         IniFile ini(path);
         QVERIFY(ini.exists());
@@ -307,7 +353,7 @@ private slots:
         struct stat after
         {
         };
-        QCOMPARE(::stat(native.constData(), &after), 0);
+        QCOMPARE(::lstat(native.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(
             QDir(dir.path())
@@ -428,17 +474,58 @@ private slots:
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
 
-    void readOnlyFileRefused()
+    // A save the system refuses says why. As Windows refuses a read-only file, a file whose
+    // mode forbids writing is refused, for root too; a read-only file system says so.
+    // clang-format off
+    void writeRefused_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("mode 0440") << "mode 0440" << "the file is read-only";
+        QTest::newRow("root's own 0444 file in a writable folder") << "root 0444" << "the file is read-only";
+        QTest::newRow("read-only file system") << "read-only mount" << "Read-only file system";
+        QTest::newRow("new file on a read-only file system") << "read-only mount, no file" << "Read-only file system";
+    }
+    // clang-format on
+    void writeRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QByteArray before("[Server]\nUserName=sa\n");
-        const QString path = writeBytes(before);
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        const QByteArray native = QFile::encodeName(path);
+        const bool mounted = kind.startsWith(QLatin1String("read-only mount"));
+        const bool withFile = !kind.endsWith(QLatin1String("no file"));
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+        });
+        if (mounted) {
+            QString why;
+            if (!testsupport::mountReadOnly(dir.path(), withFile ? before : QByteArray(), &why))
+                QSKIP(qPrintable(QStringLiteral("no read-only file system can be made: ") + why));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+            file.close();
+            if (kind == QLatin1String("root 0444")) {
+                if (::geteuid() != 0)
+                    QSKIP("only root can show that root is refused too");
+                QCOMPARE(::chown(native.constData(), 0, 0), 0);
+            }
+            QCOMPARE(::chmod(native.constData(), kind == QLatin1String("root 0444") ? 0444 : 0440),
+                     0);
+        }
+
         IniFile ini(path);
         QString error;
         QVERIFY(!ini.writeString("Server", "UserName", "x", &error));
-        QVERIFY2(error.contains(path), qPrintable(error));
-        QCOMPARE(readBytes(path), before);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(error, path + QStringLiteral(": ") + reason);
+        if (withFile)
+            QCOMPARE(readBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 withFile ? QStringList{"config.ini"} : QStringList());
     }
 
     void unwritableFolderRefused()

@@ -14,14 +14,24 @@
 using common::IniFile;
 
 // A saver killed at any moment leaves either the whole old config.ini or the whole new one,
-// and the next save removes the copy it left behind.
+// and the next save removes the copy it left behind. The machine-wide store, saved after
+// config.ini, is either absent or whole, even while its first save is under way.
 class TestKilledSave : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void killAtAnyMoment_data()
+    {
+        QTest::addColumn<bool>("store");
+        QTest::newRow("config.ini") << false;
+        QTest::newRow("config.ini, then the store's first save") << true;
+    }
     void killAtAnyMoment()
     {
+        QFETCH(bool, store);
+        testsupport::TempFolder storeFolder;
+        const QString storePath = storeFolder.filePath(QStringLiteral("morvat/registry.ini"));
         testsupport::TempFolder folder;
         folder.writeConfig(QStringLiteral("[Server]\r\nDataBase=理赔库\r\nComID=8099\r\n"
                                           "[Product]\r\nName=车险理赔实训\r\n"));
@@ -34,12 +44,16 @@ private slots:
 
         const QStringList keys{"ServerName", "UserName", "UserPassword", "LPDataBase",
                                "InsuranceIP"};
-        const qint64 saveNs = timeOfOneSave(path);
+        QStringList arguments{path};
+        if (store)
+            arguments << storeFolder.folder();
+        const qint64 saveNs = timeOfOneSave(arguments);
         QVERIFY(saveNs > 0);
         int stale = 0;
+        int noStore = 0;
         for (int round = 0; round < 300; ++round) {
             QProcess saver;
-            saver.start(QStringLiteral(INI_SAVE_LOOP), {path});
+            saver.start(QStringLiteral(INI_SAVE_LOOP), arguments);
             QVERIFY(saver.waitForStarted(5000));
             const int saves = int(random.bounded(1, 6));
             while (saver.bytesAvailable() < saves)
@@ -64,6 +78,20 @@ private slots:
             QCOMPARE(ini.readString("Server", "DataBase", "-"), QStringLiteral("理赔库"));
             QCOMPARE(ini.readString("Product", "Name", "-"), QStringLiteral("车险理赔实训"));
             QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::Permissions(0x0640));
+            if (store && !QFileInfo::exists(storePath)) {
+                ++noStore;
+            } else if (store) {
+                QVERIFY2(QFileInfo(storePath).size() > 0, "the store was left empty");
+                IniFile saved(storePath);
+                QVERIFY(saved.load());
+                const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
+                // Saved after config.ini, from the same values.
+                QCOMPARE(saved.readString(key, "HostName", "-"), expected[0]);
+                QCOMPARE(saved.readString(key, "UserName", "-"), expected[1]);
+                QCOMPARE(saved.readString(key, "Password", "-"), expected[2]);
+                QCOMPARE(QFileInfo(storePath).permissions() & 0x0777,
+                         QFileDevice::Permissions(0x0640));
+            }
 
             // A copy left behind is never more open than config.ini itself.
             for (const QString &name : copies(folder)) {
@@ -75,7 +103,9 @@ private slots:
                 QCOMPARE(st.st_mode & 0077 & ~mode_t(0640), mode_t(0));
             }
         }
-        qInfo("%d kills left a copy behind", stale);
+        qInfo("%d kills left a copy of config.ini behind", stale);
+        if (store)
+            qInfo("%d kills came before the store was there", noStore);
 
         IniFile ini(path);
         QVERIFY(ini.writeString("Server", "UserName", "sa"));
@@ -84,10 +114,10 @@ private slots:
 
 private:
     // The mean time of one save of the five keys, from a saver left running for a while.
-    static qint64 timeOfOneSave(const QString &path)
+    static qint64 timeOfOneSave(const QStringList &arguments)
     {
         QProcess saver;
-        saver.start(QStringLiteral(INI_SAVE_LOOP), {path});
+        saver.start(QStringLiteral(INI_SAVE_LOOP), arguments);
         if (!saver.waitForStarted(5000) || !saver.waitForReadyRead(10000))
             return 0;
         saver.readAll();

@@ -43,9 +43,9 @@ Outcome connectAs(Caller caller, const QString &server)
     Outcome outcome;
     if (caller == Caller::Brennock) {
         const QString name = QStringLiteral("brennock_test");
-        outcome.opened = setup::ConnectionTest::run(
+        outcome.opened = bool(setup::ConnectionTest::run(
             name, {server, QStringLiteral("sa"), kPassword, QStringLiteral("Master")},
-            &outcome.providerError);
+            &outcome.providerError));
         setup::ConnectionTest::release(name);
         return outcome;
     }
@@ -183,22 +183,89 @@ private slots:
         QCOMPARE(m_named->logLines().mid(namedSeen), QStringList());
     }
 
-    // An instance the Browser does not know is reported as such within the login time-out,
-    // and no TCP connection is tried.
+    // An instance the Browser does not list is reported as such at once, and a host without a
+    // Browser as soon as it says so; no TCP connection is tried.
+    void unknownInstanceNamedWithoutConnecting_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("browserLines");
+        QTest::newRow("instance the Browser does not list")
+            << ".\\NOPE"
+            << QStringLiteral("数据库服务器“127.0.0.1”上的 SQL Server Browser 说没有实例“NOPE”")
+            << QStringList{"browser instance=NOPE result=unknown",
+                           "browser instance=* result=listed"};
+        // All of 127/8 is loopback, and the Browser listens on 127.0.0.1 only.
+        QTest::newRow("host without a Browser")
+            << "127.0.0.2\\INST"
+            << QStringLiteral("数据库服务器“127.0.0.2”上没有运行 SQL Server Browser（UDP 1434），"
+                              "无法找到实例“INST”的端口")
+            << QStringList();
+    }
     void unknownInstanceNamedWithoutConnecting()
     {
+        QFETCH(QString, server);
+        QFETCH(QString, message);
+        QFETCH(QStringList, browserLines);
         const qsizetype defaultSeen = m_default->logLines().size();
         const qsizetype namedSeen = m_named->logLines().size();
-        const Outcome outcome = connectAs(Caller::Brennock, QStringLiteral(".\\NOPE"));
+        const Outcome outcome = connectAs(Caller::Brennock, server);
         QVERIFY(!outcome.opened);
-        QCOMPARE(outcome.providerError,
-                 QStringLiteral("数据库服务器“127.0.0.1”上的 SQL Server Browser（UDP 1434）在 5 "
-                                "秒内没有给出实例“NOPE”的端口"));
+        QCOMPARE(outcome.providerError, message);
         QCOMPARE(m_default->logLines().mid(defaultSeen), QStringList());
-        const QStringList namedLines = m_named->logLines().mid(namedSeen);
-        QVERIFY(!namedLines.isEmpty());
-        for (const QString &line : namedLines)
-            QCOMPARE(line, QStringLiteral("browser instance=NOPE result=unknown"));
+        QCOMPARE(m_named->logLines().mid(namedSeen), browserLines);
+    }
+
+    // Every kind of server a school runs, as each caller reaches it: a login, and a wrong
+    // password refused as such (not after the time-out), SQL Server 2000 included.
+    void reachesEveryKind_data()
+    {
+        QTest::addColumn<Caller>("caller");
+        QTest::addColumn<testsupport::ServerKind>("kind");
+        QTest::addColumn<bool>("rightPassword");
+        for (const auto &[caller, prefix] : kCallers) {
+            for (const testsupport::ServerKind &kind : testsupport::serverKinds()) {
+                QTest::addRow("%s: %s", prefix, kind.name) << caller << kind << true;
+                QTest::addRow("%s: %s, wrong password", prefix, kind.name)
+                    << caller << kind << false;
+            }
+        }
+    }
+    void reachesEveryKind()
+    {
+        QFETCH(Caller, caller);
+        QFETCH(testsupport::ServerKind, kind);
+        QFETCH(bool, rightPassword);
+        StandIn::Options options;
+        options.logins = QStringList{QStringLiteral("sa:") +
+                                     (rightPassword ? kPassword : QStringLiteral("other"))};
+        options.arguments = kind.arguments;
+        StandIn standIn(options);
+        QVERIFY(standIn.isRunning());
+
+        const Outcome outcome = connectAs(caller, standIn.serverName());
+        QCOMPARE(outcome.opened, rightPassword);
+        if (caller == Caller::Brennock) {
+            QCOMPARE(outcome.providerError.isEmpty(), rightPassword);
+            QVERIFY2(rightPassword ||
+                         outcome.providerError.contains(QStringLiteral("登录被拒绝（18456）")),
+                     qPrintable(outcome.providerError));
+        } else {
+            QCOMPARE(outcome.boxes.size(), rightPassword ? 0 : 1);
+            if (!rightPassword)
+                QCOMPARE(outcome.boxes.constFirst().text, kMasterFailed);
+        }
+        QStringList logins =
+            standIn.logLines().filter(QRegularExpression(QStringLiteral("^login")));
+        const QStringList expected = expectedLogins(caller);
+        QStringList wanted;
+        for (qsizetype i = 0; i < (rightPassword ? expected.size() : 1); ++i) {
+            QString line = expected.at(i);
+            if (!rightPassword)
+                line.replace(QLatin1String("result=ok"), QLatin1String("result=18456"));
+            wanted << QStringLiteral("login7 tls=") + kind.loginTls << line;
+        }
+        QCOMPARE(logins, wanted);
     }
 
     // SQL Server Browser stays silent for an instance it does not have. The unknown name is

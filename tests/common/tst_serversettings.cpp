@@ -65,6 +65,34 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Encrypt=yes asks for encryption; anything else, or no key, leaves the default.
+    void encryptKey_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<bool>("encrypt");
+        QTest::newRow("absent") << "" << Reader::Player << false;
+        QTest::newRow("yes") << "Encrypt=yes" << Reader::Player << true;
+        QTest::newRow("YES, blanks, shell") << "encrypt= YES " << Reader::Shell << true;
+        QTest::newRow("true, setup") << "Encrypt=true" << Reader::Setup << true;
+        QTest::newRow("1") << "Encrypt=1" << Reader::Player << true;
+        QTest::newRow("no") << "Encrypt=no" << Reader::Player << false;
+        QTest::newRow("empty") << "Encrypt=" << Reader::Shell << false;
+        QTest::newRow("other word") << "Encrypt=strict" << Reader::Player << false;
+    }
+    void encryptKey()
+    {
+        QFETCH(QString, line);
+        QFETCH(Reader, reader);
+        QFETCH(bool, encrypt);
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=db\r\n") + line +
+                           QStringLiteral("\r\n"));
+        IniFile ini(common::configFilePath(folder.folder()));
+        QVERIFY(ini.load());
+        QCOMPARE(common::readServerSettings(ini, reader).Encrypt, encrypt);
+    }
+
     void configPathIsFolderPlusName()
     {
         QCOMPARE(common::configFilePath(QStringLiteral("/opt/vx590/")),

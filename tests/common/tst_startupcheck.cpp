@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QTcpServer>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -104,6 +106,88 @@ private slots:
         QCOMPARE(standIn.logLines().filter(QLatin1String("database=master")).size(), 1);
     }
 
+    // The box keeps its text; the detail says where, why in our words, and the driver's text.
+    void failureSaysWhy_data()
+    {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QString>("arguments"); // the stand-in's, "" for none
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("encrypt"); // config.ini's Encrypt=yes
+        QTest::addColumn<QString>("box");  // its whole text, or its start before "…"
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("provider"); // what the driver's text holds, "" for none
+        QTest::addColumn<bool>("loginSent");
+
+        const QString noDb = QStringLiteral("不能连接账套数据库，请检查系统配置，…");
+        const QString refused = QStringLiteral("登录被拒绝（18456），请检查用户名和密码");
+        const QString loginFailed = QStringLiteral("Login failed for user 'sa'.");
+        // clang-format off
+        QTest::newRow("wrong password") << Reader::Player << "" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("wrong password, 2000") << Reader::Shell << "--tds 7.1" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("wrong password, forced encryption") << Reader::Shell << "--encrypt req" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("missing database") << Reader::Player << "" << kPassword << "Nope" << false << noDb << QStringLiteral("没有数据库“Nope”（4060）") << "Cannot open database \"Nope\"" << true;
+        QTest::newRow("connection refused") << Reader::Player << "refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听") << "" << false;
+        QTest::newRow("TLS refused") << Reader::Shell << "--encrypt off --mode tls-refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("TLS 握手失败") << "TLS: " << false;
+        QTest::newRow("Encrypt=yes, no encryption offered") << Reader::Player << "--tds 7.1" << kPassword << "TovrelDemo" << true << kMasterFailed << QStringLiteral("服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去") << "" << false;
+        QTest::newRow("Encrypt=yes, login-only encryption") << Reader::Player << "--encrypt off" << kPassword << "TovrelDemo" << true << "" << "" << "" << true;
+        // clang-format on
+    }
+    void failureSaysWhy()
+    {
+        QFETCH(Reader, reader);
+        QFETCH(QString, arguments);
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(bool, encrypt);
+        QFETCH(QString, box);
+        QFETCH(QString, reason);
+        QFETCH(QString, provider);
+        QFETCH(bool, loginSent);
+
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        if (arguments != QLatin1String("refused"))
+            o.arguments = arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        QString server = standIn.serverName();
+        if (arguments == QLatin1String("refused")) {
+            // A port that was free a moment ago: nothing listens there.
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            server = QStringLiteral("127.0.0.1,%1").arg(closed.serverPort());
+        }
+        TempFolder folder;
+        folder.writeConfig(testsupport::serverConfig(server, password, database) +
+                           (encrypt ? QStringLiteral("Encrypt=yes\r\n") : QString()));
+
+        TDM_Form dm(reader, folder.folder());
+        QString error, detail;
+        const bool opened = dm.OpenDatabases(&error, &detail);
+        QCOMPARE(opened, box.isEmpty());
+        if (box.endsWith(QChar(u'…')))
+            QVERIFY2(error.startsWith(box.chopped(1)) && error.contains(provider),
+                     qPrintable(error));
+        else
+            QCOMPARE(error, box);
+        if (opened) {
+            QCOMPARE(dm.login().tlsVersion, QStringLiteral("TLS 1.2"));
+        } else {
+            const QString start = QStringLiteral("数据库服务器 %1：%2").arg(server, reason);
+            QVERIFY2(detail.startsWith(start), qPrintable(detail));
+            if (!provider.isEmpty())
+                QVERIFY2(detail.contains(QStringLiteral("。驱动程序的原话：")) &&
+                             detail.contains(provider),
+                         qPrintable(detail));
+        }
+        QVERIFY(!error.contains(kPassword) && !detail.contains(kPassword));
+        // Encrypt=yes sends no password in clear, and a port that refuses gets no login.
+        QCOMPARE(
+            !standIn.logLines().filter(QRegularExpression(QStringLiteral("^login "))).isEmpty(),
+            loginSent);
+    }
+
     void missingConfigShowsPathThenFailsWithEmptySettings()
     {
         TempFolder folder;
@@ -122,7 +206,7 @@ private slots:
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
     void unreadableConfigNamedBeforeAnyConnection_data()
     {
-        testsupport::addRefusedFileRows({"fifo", "folder", "large"});
+        testsupport::addRefusedFileRows({"fifo", "folder", "large", "loop"});
     }
     void unreadableConfigNamedBeforeAnyConnection()
     {
@@ -228,11 +312,12 @@ private slots:
         QVERIFY(standIn.isRunning());
         TempFolder folder;
         folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
-        MessageBoxWatcher watcher;
         TDM_Form dm(Reader::Player, folder.folder());
-        QVERIFY(!gui::checkDatabases(dm));
-        QCOMPARE(watcher.seen.size(), 1);
-        QCOMPARE(watcher.seen.at(0).text, kMasterFailed);
+        QString error, detail;
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        QCOMPARE(error, kMasterFailed);
+        QCOMPARE(detail,
+                 QStringLiteral("数据库服务器 %1：15 秒内没有应答").arg(standIn.serverName()));
     }
 
     void startUpRunsApplicationOnlyAfterTheCheck_data()

@@ -41,18 +41,44 @@ struct Line
     QString text;
 };
 
+bool isUtf16(IniFile::Encoding encoding)
+{
+    return encoding == IniFile::Encoding::Utf16LE || encoding == IniFile::Encoding::Utf16BE;
+}
+
+// The byte-order mark the file starts with, if any.
+QByteArray bomOf(const QByteArray &bytes)
+{
+    const IniFile::Encoding encoding = IniFile::detectEncoding(bytes);
+    if (isUtf16(encoding))
+        return bytes.left(2);
+    return bytes.startsWith(kBom) ? kBom : QByteArray();
+}
+
 QList<Line> linesOf(const QByteArray &bytes)
 {
     const IniFile::Encoding encoding = IniFile::detectEncoding(bytes);
+    const qsizetype unit = isUtf16(encoding) ? 2 : 1;
+    // A code unit's value: UTF-16 line ends are found unit by unit, never inside one.
+    auto at = [&](qsizetype i) {
+        if (unit == 1)
+            return int(static_cast<unsigned char>(bytes[i]));
+        const int a = static_cast<unsigned char>(bytes[i]);
+        const int b = static_cast<unsigned char>(bytes[i + 1]);
+        return encoding == IniFile::Encoding::Utf16LE ? a | b << 8 : a << 8 | b;
+    };
+    // Half a code unit at the end is no character.
+    const qsizetype size = bytes.size() - bytes.size() % unit;
     QList<Line> lines;
-    qsizetype pos = bytes.startsWith(kBom) ? kBom.size() : 0;
-    while (pos < bytes.size()) {
+    qsizetype pos = bomOf(bytes).size();
+    while (pos < size) {
         qsizetype end = pos;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
+        while (end < size && at(end) != '\n' && at(end) != '\r')
+            end += unit;
         qsizetype next = end;
-        if (next < bytes.size())
-            next += bytes.mid(next, 2) == "\r\n" ? 2 : 1;
+        if (next < size)
+            next +=
+                at(next) == '\r' && next + unit < size && at(next + unit) == '\n' ? 2 * unit : unit;
         const QByteArray content = bytes.mid(pos, end - pos);
         lines.append({content, bytes.mid(end, next - end), IniFile::decode(content, encoding)});
         pos = next;
@@ -145,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    if (before.startsWith(kBom) != after.startsWith(kBom))
+    if (bomOf(before) != bomOf(after))
         fail("the byte-order mark changed");
     // The lines that a write may touch are the section's header and lines naming a written
     // key; all others must come out in the same order, the same.

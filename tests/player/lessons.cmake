@@ -27,8 +27,10 @@ set_tests_properties(tst_coursewalk_two_cores PROPERTIES
     TIMEOUT 300 FIXTURES_REQUIRED stage RUN_SERIAL TRUE)
 
 # The main window's dispatch with real lesson windows: MINI and restore, the pending loop.
+# Its failing lessons are built with the loader's tests (see CMakeLists.txt).
 veradane_add_test(tst_lessonmainwindow SOURCES tst_lessonmainwindow.cpp tst_lessonscreen.h
-                  LIBRARIES playerlib FIXTURES stage TIMEOUT 300 WEB)
+                  LIBRARIES playerlib lessonfile FIXTURES stage TIMEOUT 300 WEB)
+veradane_add_desktop_rerun(tst_lessonmainwindow_openbox tst_lessonmainwindow openbox)
 
 # Lessons of later Flash versions through the loader: the same movie built at several
 # versions, named by the SWF version in its header (Haxe's -swf-version is Flash Player's).

@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(player.process().exitCode(), 0);
     }
 
-    // A missing first lesson: its window stays white over the menu, and nothing else happens.
-    void missingLessonLeavesAnEmptyWindow()
+    // A missing first lesson ends in a message naming its file; its OK brings back the menu.
+    void missingLessonEndsInAMessageAndTheMenu()
     {
         InstalledPlayer player;
         QVERIFY(player.ready());
@@ -158,11 +158,13 @@ private slots:
         player.start();
         QVERIFY(menuShown());
         enterCourse();
-        QVERIFY(waitForColour(bannerPoint(), Qt::white));
-        // Nothing comes: no lesson, no menu.
-        QVERIFY(
-            !QTest::qWaitFor([] { return !near(screenPixel(bannerPoint()), Qt::white); }, 2000));
-        QVERIFY(near(screenPixel(lessonscreen::markPoint(screenSize())), Qt::white));
+        const QString box =
+            waitForWindow(QStringLiteral("提示"), 30000, player.process().processId());
+        QVERIFY2(!box.isEmpty(),
+                 qPrintable(windowNames(player.process().processId()).join(QLatin1String(", "))));
+        QVERIFY(xdotool(
+            {QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")}));
+        QVERIFY(menuShown());
         QCOMPARE(player.process().state(), QProcess::Running);
     }
 };

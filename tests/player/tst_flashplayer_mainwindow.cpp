@@ -27,6 +27,7 @@ private slots:
 
 private:
     void send(const QString &command, const QString &args = {});
+    bool offTheScreen() const;
     int bump();
     std::unique_ptr<TMain_Form> m_form;
 };
@@ -53,6 +54,13 @@ void TestFlashPlayerMainWindow::send(const QString &command, const QString &args
              QStringLiteral("<true/>"));
     // The window's own handler, connected first, has run once the spy sees the signal.
     QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
+}
+
+// A window manager iconifies the window some time after the program asks; a user can bring
+// it back only then.
+bool TestFlashPlayerMainWindow::offTheScreen() const
+{
+    return QTest::qWaitFor([&] { return !m_form->windowHandle()->isExposed(); }, 10000);
 }
 
 int TestFlashPlayerMainWindow::bump()
@@ -102,6 +110,8 @@ void TestFlashPlayerMainWindow::miniAndRestoreFromTheMenu()
     const bool restorable = player::canRestoreMinimized();
     const int before = bump();
     send(QStringLiteral("MINI"));
+    if (restorable)
+        QVERIFY(offTheScreen());
     QCOMPARE(bool(m_form->windowState() & Qt::WindowMinimized), restorable);
     QCOMPARE(m_form->player()->isSuspended(), restorable);
     QVERIFY(!m_form->minimizedLesson());
@@ -130,6 +140,7 @@ void TestFlashPlayerMainWindow::restoreBringsBackTheMinimizedLesson()
     m_form->player()->suspend();
     m_form->setMinimizedLesson(&lesson);
     send(QStringLiteral("MINI"));
+    QVERIFY(offTheScreen());
     QVERIFY(m_form->windowState() & Qt::WindowMinimized);
 
     m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);

@@ -53,12 +53,15 @@ void TestInstalledPlayer::failingDatabaseEndsWithoutWindow_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("wrong password") << "wrong"
-                                    << "TovrelDemo"
-                                    << "result=18456";
-    QTest::newRow("missing database") << "secret"
-                                      << "NoSuchBase"
-                                      << "result=4060";
+    QTest::addColumn<QString>("why"); // what standard error says after the server and port
+    QTest::newRow("wrong password")
+        << "wrong"
+        << "TovrelDemo"
+        << "result=18456" << QStringLiteral("登录被拒绝（18456），请检查用户名和密码");
+    QTest::newRow("missing database")
+        << "secret"
+        << "NoSuchBase"
+        << "result=4060" << QStringLiteral("没有数据库“NoSuchBase”（4060）");
 }
 
 void TestInstalledPlayer::failingDatabaseEndsWithoutWindow()
@@ -66,6 +69,7 @@ void TestInstalledPlayer::failingDatabaseEndsWithoutWindow()
     QFETCH(QString, password);
     QFETCH(QString, database);
     QFETCH(QString, logged);
+    QFETCH(QString, why);
     InstalledTree tree;
     QVERIFY(tree.copied());
     StandIn standIn;
@@ -86,9 +90,13 @@ void TestInstalledPlayer::failingDatabaseEndsWithoutWindow()
     QVERIFY(program.waitForFinished(15000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    // The desktop's log says why the player did not start: the box's text, no password.
+    // The desktop's log says why the player did not start: the box's text, then where and
+    // why with the driver's own words; no password.
     const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(stdErr.contains(QStringLiteral("请检查系统配置")), qPrintable(stdErr));
+    QVERIFY2(stdErr.contains(QStringLiteral("数据库服务器 %1：%2").arg(standIn.serverName(), why) +
+                             QStringLiteral("。驱动程序的原话：[FreeTDS]")),
+             qPrintable(stdErr));
     QVERIFY(!stdErr.contains(password));
 }
 

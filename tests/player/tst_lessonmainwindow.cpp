@@ -280,8 +280,12 @@ private slots:
                      press(lesson, lessonscreen::Button::Minimise);
                      const bool asked = QTest::qWaitFor(
                          [&] {
+                             // A window manager iconifies the window some time after
+                             // the program asks; a user can bring it back only then.
                              return m_form->minimizedLesson() == lesson &&
-                                    (!restorable || (m_form->windowState() & Qt::WindowMinimized));
+                                    (!restorable ||
+                                     ((m_form->windowState() & Qt::WindowMinimized) &&
+                                      !m_form->windowHandle()->isExposed()));
                          },
                          10000);
                      if (!asked) {
@@ -340,26 +344,49 @@ private slots:
     void failedLessonEndsInAMessageAndTheMenu_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("not a movie") << "not a movie";
+        QTest::addColumn<QString>("reason"); // what the lesson's player reported
+        // clang-format off
+        QTest::newRow("missing") << "missing" << "cannot be read";
+        QTest::newRow("not a movie") << "not a movie" << "holds no Flash movie";
+        QTest::newRow("throws while it is built") << "ThrowingLesson.swf" << "Error #1009";
+        QTest::newRow("allocates without end") << "AllocatingLesson.swf" << "unreachable";
+        // clang-format on
     }
     void failedLessonEndsInAMessageAndTheMenu()
     {
         QFETCH(QString, damage);
+        QFETCH(QString, reason);
         const QString path = m_tree.filePath(QStringLiteral("BAK/21.bak"));
         testsupport::RestoredFile good(path);
         QVERIFY(good.isValid());
         if (damage == QLatin1String("missing")) {
             QVERIFY(QFile::remove(path));
         } else {
+            QByteArray bytes(4096, 'x');
+            if (damage.endsWith(QLatin1String(".swf"))) {
+                QFile movie(QStringLiteral(FAILURE_MOVIES_DIR) + damage);
+                QVERIFY(movie.open(QIODevice::ReadOnly));
+                bytes = lessons::shiftLesson(movie.readAll());
+            }
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QVERIFY(file.write(QByteArray(4096, 'x')) == 4096);
+            QVERIFY(file.write(bytes) == bytes.size());
         }
 
-        m_form->lessonPlayers()->setShowTimeout(4000);
+        // Failing by the bound on showing would hide a report that never came.
+        m_form->lessonPlayers()->setShowTimeout(120000);
+        QStringList reported;
+        auto watching = std::make_unique<QObject>();
+        connect(m_form->lessonPlayers(), &player::LessonPlayers::taken, watching.get(),
+                [&watching, &reported](player::FlashPlayer *fls) {
+                    connect(fls, &player::FlashPlayer::movieFailed, watching.get(),
+                            [&reported](const QString &said) { reported << said; });
+                });
         testsupport::MessageBoxWatcher boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+        watching.reset();
+        QCOMPARE(reported.size(), 1);
+        QVERIFY2(reported.first().contains(reason), qPrintable(reported.first()));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen.first().title, QStringLiteral("提示"));
         QCOMPARE(boxes.seen.first().text, QStringLiteral("课件无法播放：BAK/21.bak"));

@@ -27,9 +27,10 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("dataBase");
         QTest::addColumn<bool>("ticked");
-        QTest::addColumn<QString>("message"); // a failure: what the provider's text holds
+        QTest::addColumn<QString>("message"); // a failure: what the box says why
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("encrypt"); // config.ini's Encrypt=yes
         const QString ok = QStringLiteral("连接成功!");
         const int none = QMessageBox::NoIcon;
         const int error = QMessageBox::Critical;
@@ -37,37 +38,52 @@ private slots:
             << " * "
             << " sa\t"
             << "secret "
-            << "NoSuchDb" << false << ok << none << "login user=sa database=Master result=ok";
+            << "NoSuchDb" << false << ok << none << "login user=sa database=Master result=ok"
+            << false;
         QTest::newRow("wrong password")
             << "*"
             << "sa"
             << "wrong"
             << "CarInsuranceAdjustment" << false << "Login failed for user 'sa'." << error
-            << "login user=sa database=Master result=18456";
+            << "login user=sa database=Master result=18456" << false;
         QTest::newRow("ticked: the application database")
             << "*"
             << "sa"
             << "secret"
             << "CarInsuranceAdjustment" << true << ok << none
-            << "login user=sa database=CarInsuranceAdjustment result=ok";
+            << "login user=sa database=CarInsuranceAdjustment result=ok" << false;
         QTest::newRow("ticked: missing database")
             << "*"
             << "sa"
             << "secret"
             << "NoSuchDb" << true
             << "Cannot open database \"NoSuchDb\" requested by the login. The login failed."
-            << error << "login user=sa database=NoSuchDb result=4060";
+            << error << "login user=sa database=NoSuchDb result=4060" << false;
         // FreeTDS takes an empty login name for a Kerberos login, which fails before any
         // login reaches the server.
         QTest::newRow("empty user tried")
             << "*"
             << ""
             << "secret"
-            << "x" << false << "Adaptive Server connection failed" << error << "";
-        QTest::newRow("dot refused") << " . "
-                                     << "sa"
-                                     << "secret"
-                                     << "x" << false << "请输入数据库服务器名" << none << "";
+            << "x" << false << "Adaptive Server connection failed" << error << "" << false;
+        QTest::newRow("dot refused")
+            << " . "
+            << "sa"
+            << "secret"
+            << "x" << false << "请输入数据库服务器名" << none << "" << false;
+        QTest::newRow("Encrypt=yes, a server that offers none")
+            << "*"
+            << "sa"
+            << "secret"
+            << "x" << false
+            << "服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去" << error
+            << "" << true;
+        QTest::newRow("wrong password: where and why")
+            << "*"
+            << "sa"
+            << "wrong"
+            << "x" << false << "：登录被拒绝（18456），请检查用户名和密码。驱动程序的原话："
+            << error << "login user=sa database=Master result=18456" << false;
     }
     void test()
     {
@@ -79,8 +95,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, icon);
         QFETCH(QString, logLine);
+        QFETCH(bool, encrypt);
         testsupport::TempFolder folder;
-        folder.writeConfig(QStringLiteral("[Server]\r\nDataBase=%1\r\n").arg(dataBase));
+        folder.writeConfig(QStringLiteral("[Server]\r\nDataBase=%1\r\n").arg(dataBase) +
+                           (encrypt ? QStringLiteral("Encrypt=yes\r\n") : QString()));
         const QByteArray config = folder.readFile(QStringLiteral("config.ini"));
         const qsizetype logged = m_standIn.logLines().size();
         auto dialog = setuptest::showDialog(folder);

@@ -123,33 +123,50 @@ private slots:
     void savesConfig_data()
     {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("encoding"); // UTF-16 with its byte-order mark
         QTest::addColumn<QString>("after");
         const QString tail = QStringLiteral("[Product]\r\nName=车险理赔实训\r\n");
         QTest::newRow("keys in place, GB18030")
             << "; 汽车理赔\r\n[Server]\r\nServerName=old\r\nDataBase=理赔库\r\nComID=8099\r\n"
                "userName=old user\r\n\r\n" +
                    tail
-            << false
+            << QByteArray("GB18030")
             << "; 汽车理赔\r\n[Server]\r\nServerName=db.school,1455\r\nDataBase=理赔库\r\n"
                "ComID=8099\r\nuserName=教师\r\nUserPassword=p w\r\nLPDataBase=理赔库\r\n"
                "InsuranceIP=10.1.1.1\r\n\r\n" +
                    tail;
         QTest::newRow("all five added in order, UTF-8")
             << "[Server]\nDataBase=理赔库\nComID=9000\n" + QString(tail).replace("\r\n", "\n")
-            << true
+            << QByteArray("UTF-8")
             << "[Server]\nDataBase=理赔库\nComID=9000\nServerName=db.school,1455\n"
                "UserName=教师\nUserPassword=p w\nLPDataBase=理赔库\nInsuranceIP=10.1.1.1\n" +
                    QString(tail).replace("\r\n", "\n");
+        const QString windows = "[Server]\r\nServerName=old\r\nUserPassword=old\r\n"
+                                "DataBase=理赔库\r\n\r\n" + tail;
+        const QString saved = "[Server]\r\nServerName=db.school,1455\r\nUserPassword=p w\r\n"
+                              "DataBase=理赔库\r\nUserName=教师\r\nLPDataBase=理赔库\r\n"
+                              "InsuranceIP=10.1.1.1\r\n\r\n" + tail;
+        QTest::newRow("copied from Windows, UTF-16 LE") << windows << QByteArray("UTF-16LE") << saved;
+        QTest::newRow("copied from Windows, UTF-16 BE") << windows << QByteArray("UTF-16BE") << saved;
     }
     // clang-format on
     void savesConfig()
     {
         QFETCH(QString, before);
-        QFETCH(bool, utf8);
+        QFETCH(QByteArray, encoding);
         QFETCH(QString, after);
+        auto encoded = [&](const QString &text) {
+            const auto bom = encoding.startsWith("UTF-16") ? QStringEncoder::Flag::WriteBom
+                                                           : QStringEncoder::Flag::Default;
+            QStringEncoder encoder(encoding.constData(), bom);
+            return QByteArray(encoder.encode(text));
+        };
         testsupport::TempFolder folder;
-        folder.writeConfig(before, utf8);
+        {
+            QFile file(folder.filePath(QStringLiteral("config.ini")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(encoded(before));
+        }
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
 
@@ -158,9 +175,7 @@ private slots:
         QVERIFY(boxes.seen.isEmpty());
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QStringEncoder gb("GB18030");
-        const QByteArray expected = utf8 ? after.toUtf8() : QByteArray(gb.encode(after));
-        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), expected);
+        QCOMPARE(folder.readFile(QStringLiteral("config.ini")), encoded(after));
     }
 
     void savesStore()
@@ -223,13 +238,23 @@ private slots:
         QCOMPARE(m_store->readFile(QStringLiteral("morvat/registry.ini")), before);
     }
 
+    // clang-format off
+    void readOnlyConfigReported_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("0444") << 0444 << "the file is read-only";
+        QTest::newRow("0466: others may write, its owner may not") << 0466 << "the file is read-only";
+    }
+    // clang-format on
     void readOnlyConfigReported()
     {
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
         testsupport::TempFolder folder;
         folder.writeConfig(QStringLiteral("[Server]\r\nServerName=old\r\n"));
         const QString path = folder.filePath(QStringLiteral("config.ini"));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::ReadOther));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
         const QByteArray before = folder.readFile(QStringLiteral("config.ini"));
         auto dialog = setuptest::showDialog(folder);
         enterEntries(dialog.get());
@@ -238,8 +263,7 @@ private slots:
         setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-        QVERIFY2(boxes.seen[0].text.contains(path), qPrintable(boxes.seen[0].text));
-        QVERIFY2(boxes.seen[0].text.contains(QLatin1String("Permission denied")),
+        QVERIFY2(boxes.seen[0].text.endsWith(path + QStringLiteral(": ") + reason),
                  qPrintable(boxes.seen[0].text));
         QVERIFY(dialog->isVisible());
         QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);

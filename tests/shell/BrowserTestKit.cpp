@@ -7,7 +7,9 @@
 #include "shell/ShellPage.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -115,6 +117,32 @@ QPoint elementCentre(QWebEngineView *view, const QString &id)
         return {};
     const qreal zoom = view->zoomFactor();
     return QPoint(qRound(r.at(0).toDouble() * zoom), qRound(r.at(1).toDouble() * zoom));
+}
+
+ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> answer) : m_answer(std::move(answer))
+{
+    qApp->installEventFilter(this);
+}
+
+ModalAnswerer::~ModalAnswerer()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->isModal()) {
+            seen << QString::fromLatin1(widget->metaObject()->className());
+            // Once the dialog is up and its loop runs.
+            QTimer::singleShot(0, this, [this, dialog = QPointer<QWidget>(widget)] {
+                if (dialog && dialog->isVisible())
+                    m_answer(dialog);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace browsertest

@@ -4,10 +4,12 @@
 
 #include "common/ServerSettings.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -48,6 +50,23 @@ bool waitForPage(QWebEngineView *view, const QString &path);
 
 // The view-relative centre of the element with the given id.
 QPoint elementCentre(QWebEngineView *view, const QString &id);
+
+// Hands each modal dialog to answer as soon as it is shown, from inside the dialog's own
+// event loop, as a user at the screen would meet it. answer fills the dialog and closes it.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(std::function<void(QWidget *)> answer);
+    ~ModalAnswerer() override;
+    // The class names of the dialogs seen, in order ("QFileDialog", "QMessageBox", ...).
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void(QWidget *)> m_answer;
+};
 
 } // namespace browsertest
 

@@ -5,10 +5,9 @@
 #include "HttpServer.h"
 
 #include <QAbstractButton>
-#include <QFile>
+#include <QCheckBox>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -53,55 +52,30 @@ private:
     QTimer m_timer;
 };
 
-const QByteArray kNextPage = "<!doctype html><html><body><p id='next'>next</p></body></html>";
 } // namespace
 
-// What pages may ask of the embedded browser: dialogs, new windows, downloads.
+// What pages may ask of the embedded browser: dialogs.
 class TestShellPage : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
     void javaScriptDialogs();
-    void newWindowOpensHere_data();
-    void newWindowOpensHere();
-    void downloadGoesToDownloadFolder();
+    void dialogFlood_data();
+    void dialogFlood();
 
 private:
-    void clickElement(const QString &id);
-
-    QTemporaryDir m_home;
     std::unique_ptr<HttpServer> m_server;
     std::unique_ptr<TMain_Form> m_form;
 };
 
-void TestShellPage::initTestCase()
-{
-    // The download folder is found from the home folder when the browser profile starts.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
-}
-
 void TestShellPage::init()
 {
-    QByteArray page = browsertest::startPage();
-    page.replace("<div id=\"area\">",
-                 "<a id=\"blank\" href=\"/VX590/next.html\" target=\"_blank\">next</a>"
-                 "<a id=\"download\" href=\"/VX590/report.txt\">report</a><div id=\"area\">");
     m_server = std::make_unique<HttpServer>();
-    m_server->serve("/VX590/", page);
-    m_server->serve("/VX590/next.html", kNextPage);
-    HttpServer::Response report;
-    report.contentType = "text/plain";
-    report.body = "claim 42: settled\n";
-    report.headers << qMakePair(QByteArray("Content-Disposition"),
-                                QByteArray("attachment; filename=\"report.txt\""));
-    m_server->serve("/VX590/report.txt", report);
+    m_server->serve("/VX590/", browsertest::startPage());
     m_form = browsertest::openShell(*m_server);
     QVERIFY(m_form);
 }
@@ -110,14 +84,6 @@ void TestShellPage::cleanup()
 {
     m_form.reset();
     m_server.reset();
-}
-
-void TestShellPage::clickElement(const QString &id)
-{
-    const QPoint at = browsertest::elementCentre(m_form->browser(), id);
-    QVERIFY(!at.isNull());
-    QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {},
-                      m_form->browser()->mapTo(m_form.get(), at));
 }
 
 void TestShellPage::javaScriptDialogs()
@@ -135,39 +101,54 @@ void TestShellPage::javaScriptDialogs()
                                          QStringLiteral("prompt:姓名"), "box:done"}));
 }
 
-void TestShellPage::newWindowOpensHere_data()
+void TestShellPage::dialogFlood_data()
 {
-    QTest::addColumn<bool>("byScript");
-    QTest::newRow("link with target _blank") << false;
-    QTest::newRow("window.open") << true;
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QVariant>("blocked"); // what the blocked calls return
+
+    QTest::newRow("alert") << "alert('again')" << QVariant();
+    QTest::newRow("confirm") << "confirm('again')" << QVariant(false);
+    QTest::newRow("prompt") << "prompt('again', 'x')" << QVariant();
 }
 
-void TestShellPage::newWindowOpensHere()
+// A page that loops on a dialog: the third offers to block the rest, which then return at once.
+void TestShellPage::dialogFlood()
 {
-    QFETCH(bool, byScript);
+    QFETCH(QString, dialog);
+    QFETCH(QVariant, blocked);
 
-    const int windowsBefore = int(QApplication::topLevelWidgets().size());
-    if (byScript)
-        evalJs(m_form->browser(), "window.open('/VX590/next.html'); true");
-    else
-        clickElement(QStringLiteral("blank"));
-    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/next.html")));
-    QCOMPARE(evalJs(m_form->browser(), "document.getElementById('next') !== null").toBool(), true);
-    QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);
-    QCOMPARE(m_server->requestCount("/VX590/next.html"), 1);
-}
+    QStringList offers;
+    browsertest::ModalAnswerer answerer([&](QWidget *widget) {
+        auto *box = widget->findChild<QCheckBox *>();
+        offers << (box ? box->text() : QString());
+        if (box)
+            box->setChecked(true);
+        if (auto *message = qobject_cast<QMessageBox *>(widget)) {
+            QCOMPARE(message->windowTitle(),
+                     QStringLiteral("127.0.0.1:%1 显示").arg(m_server->port()));
+            message->button(QMessageBox::Ok)->click();
+        } else if (auto *input = qobject_cast<QInputDialog *>(widget)) {
+            input->accept();
+        }
+    });
+    evalJs(m_form->browser(), QStringLiteral("setTimeout(function () { window.results = [];"
+                                             " for (var i = 0; i < 6; i++) results.push(%1);"
+                                             " window.finished = true; }, 0)")
+                                  .arg(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_form->browser(), "window.finished === true").toBool(), 20000);
+    QCOMPARE(offers, (QStringList{QString(), QString(), QStringLiteral("禁止此网页再显示对话框")}));
+    const QVariantList results = evalJs(m_form->browser(), "window.results").toList();
+    QCOMPARE(results.size(), 6);
+    QCOMPARE(results.mid(3), (QVariantList{blocked, blocked, blocked}));
 
-void TestShellPage::downloadGoesToDownloadFolder()
-{
-    const QString target = m_home.filePath(QStringLiteral("Downloads/report.txt"));
-    clickElement(QStringLiteral("download"));
-    const auto saved = [&target] {
-        QFile file(target);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(saved(), QByteArray("claim 42: settled\n"), 20000);
-    // The page stays where it was.
-    QCOMPARE(m_form->browser()->url().path(), QStringLiteral("/VX590/"));
+    // A new page may show dialogs again.
+    m_form->browser()->reload();
+    QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
+    evalJs(
+        m_form->browser(),
+        QStringLiteral("setTimeout(function () { %1; window.finished = true; }, 0)").arg(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_form->browser(), "window.finished === true").toBool(), 20000);
+    QCOMPARE(offers.size(), 4);
 }
 
 BROWSER_TEST_MAIN(TestShellPage)

@@ -2,13 +2,16 @@
 
 #include "shell/Main.h"
 #include "shell/ShellStartUp.h"
+#include "shell/Texts.h"
 
 #include "HttpServer.h"
 #include "TestSupport.h"
 #include "XScreen.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -52,19 +55,29 @@ class TestShellStartUp : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(m_standIn.isRunning()); }
+    void initTestCase();
     void closingTheWindowEndsTheShell();
     void failedCheckShowsNoWindow();
     void installedShellOpensStartPage();
     void installedShellFailedCheck();
+    void secondShellRunsInMemory();
 
 private:
+    // The shells' profiles, here and in the programs started, instead of the user's.
+    QTemporaryDir m_dataHome;
     StandIn m_standIn{[] {
         StandIn::Options o;
         o.logins = QStringList{QStringLiteral("sa:") + kPassword};
         return o;
     }()};
 };
+
+void TestShellStartUp::initTestCase()
+{
+    QVERIFY(m_standIn.isRunning());
+    QVERIFY(m_dataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+}
 
 void TestShellStartUp::closingTheWindowEndsTheShell()
 {
@@ -165,6 +178,37 @@ void TestShellStartUp::installedShellFailedCheck()
     QCOMPARE(seen, QStringList());
     QCOMPARE(server.requests().size(), 0);
     QVERIFY(m_standIn.logLines().constLast().contains(QLatin1String("result=18456")));
+}
+
+// A second shell of the same user finds the profile in use: it says so and runs all the same.
+void TestShellStartUp::secondShellRunsInMemory()
+{
+    InstalledTree tree;
+    QVERIFY(tree.copied());
+    HttpServer server;
+    server.serve("/VX590/", browsertest::startPage());
+    QVERIFY(server.listen());
+    tree.writeConfig(config(m_standIn, kPassword, server.port()));
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    first.start(tree.program(QStringLiteral("VX590")), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(first.processId()), QStringList{kProduct},
+                              30000);
+    QProcess second;
+    second.start(tree.program(QStringLiteral("VX590")), {});
+    QVERIFY(second.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(second.processId()), QStringList{kProduct},
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), 2, 30000);
+    const QString folder = QDir(m_dataHome.path()).filePath(QStringLiteral("VX590"));
+    QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                .contains(shell::texts::profileInUse(QDir::toNativeSeparators(folder))));
+    second.kill();
+    first.kill();
+    second.waitForFinished();
+    first.waitForFinished();
 }
 
 BROWSER_TEST_MAIN(TestShellStartUp)

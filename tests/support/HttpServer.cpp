@@ -143,9 +143,12 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
+    const bool partial = response.sentBytes >= 0;
     if (request.method != "HEAD")
-        out += response.body;
+        out += partial ? response.body.left(response.sentBytes) : response.body;
     socket->write(out);
+    if (partial)
+        return; // held open until the client goes or the server closes
     socket->disconnectFromHost();
 }
 

@@ -24,6 +24,9 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        // When not negative, only this much of the body is sent; the connection then stays
+        // open and the client never gets the rest.
+        qsizetype sentBytes = -1;
     };
     struct Request
     {

@@ -11,6 +11,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace testsupport {
@@ -93,6 +98,8 @@ bool makeRefusedFile(const QString &path, const QString &kind)
         return QDir().mkdir(path);
     if (kind == QLatin1String("zero"))
         return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("loop"))
+        return QFile::link(QFileInfo(path).fileName(), path);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("[Server]\nUserName=sa\n") > 0 &&
            file.resize(17 * 1024 * 1024);
@@ -103,11 +110,45 @@ void addRefusedFileRows(const QStringList &kinds)
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     for (const QString &kind : kinds) {
-        QTest::newRow(qPrintable(kind))
-            << kind
-            << (kind == QLatin1String("large") ? QStringLiteral("larger than 16 MiB")
-                                               : QStringLiteral("not a regular file"));
+        QString reason = QStringLiteral("not a regular file");
+        if (kind == QLatin1String("large"))
+            reason = QStringLiteral("larger than 16 MiB");
+        else if (kind == QLatin1String("loop"))
+            reason = QString::fromLocal8Bit(std::strerror(ELOOP));
+        QTest::newRow(qPrintable(kind)) << kind << reason;
     }
+}
+
+bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why)
+{
+    static bool ownNamespace = false;
+    auto failed = [why](const char *what) {
+        *why = QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    if (!ownNamespace) {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return failed("unshare(CLONE_NEWNS)");
+        // Nothing mounted here reaches the machine's own mounts.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return failed("mount --make-rprivate /");
+        ownNamespace = true;
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mount("tmpfs", native.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        return failed("mount -t tmpfs");
+    if (!content.isNull()) {
+        QFile file(folder + QStringLiteral("/config.ini"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            *why = file.errorString();
+            return false;
+        }
+    }
+    if (::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                nullptr) != 0)
+        return failed("mount -o remount,ro");
+    return true;
 }
 
 namespace {
@@ -177,6 +218,7 @@ void StandIn::start(const Options &options)
         args << QStringLiteral("--browser-port") << QString::number(options.browserPort)
              << QStringLiteral("--instance") << options.instance;
     }
+    args += options.arguments;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(VERADANE_TDS_STANDIN), args);
@@ -204,6 +246,22 @@ QStringList StandIn::logLines() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<ServerKind> serverKinds()
+{
+    const QString tls10 = QStringLiteral("TLS1.0"), tls12 = QStringLiteral("TLS1.2");
+    const QString ourTls10 = QStringLiteral("TLS 1.0"), ourTls12 = QStringLiteral("TLS 1.2");
+    auto args = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    return {
+        {"2000", args("--tds 7.1 --encrypt not-sup"), QStringLiteral("no"), "7.1", ""},
+        {"2005", args("--tds 7.2 --encrypt off --tls-max 1.0 --weak-certificate"), tls10, "7.2",
+         ourTls10},
+        {"2008 R2", args("--tds 7.3 --encrypt off --tls-max 1.0 --weak-certificate"), tls10, "7.3",
+         ourTls10},
+        {"2012 and later", args("--tds 7.4 --encrypt off"), tls12, "7.4", ourTls12},
+        {"forced encryption", args("--tds 7.4 --encrypt req"), tls12, "7.4", ourTls12},
+    };
 }
 
 MessageBoxWatcher::MessageBoxWatcher(QObject *parent) : QObject(parent)

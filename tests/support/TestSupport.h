@@ -58,10 +58,16 @@ private:
 };
 
 // What a config.ini reader must refuse, made at path: "fifo", "folder", "zero" (a link to
-// /dev/zero) or "large" (a 17 MiB file). Returns false when it could not be made.
+// /dev/zero), "large" (a 17 MiB file) or "loop" (a link to itself). Returns false when it
+// could not be made.
 bool makeRefusedFile(const QString &path, const QString &kind);
 // Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
 void addRefusedFileRows(const QStringList &kinds);
+
+// Mounts a small tmpfs on folder, read-only, holding config.ini with content unless it is
+// null, in a mount namespace of this process's own, so that nobody else sees it. Needs root;
+// false with the reason in why where it cannot be done.
+bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why);
 
 // A config.ini's text naming the server, the login sa with password, and the database.
 QString serverConfig(const QString &serverName, const QString &password,
@@ -97,6 +103,8 @@ public:
         // When set, it also answers SQL Server Browser requests for instance on UDP browserPort.
         int browserPort = 0;
         QString instance;
+        // Further options, such as the server kind: "--tds", "7.1", "--encrypt", "off".
+        QStringList arguments;
     };
 
     StandIn();
@@ -117,6 +125,19 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };
+
+// The SQL Server kinds a school runs, as stand-in options, and how FreeTDS's login reaches
+// each: loginTls as the stand-in logs it ("no" when in clear, else "TLS1.2" and the like),
+// then the TDS version and the TLS version ("" when in clear) as the connection reports them.
+struct ServerKind
+{
+    const char *name;
+    QStringList arguments;
+    QString loginTls;
+    QString tdsVersion;
+    QString tlsVersion;
+};
+QList<ServerKind> serverKinds();
 
 // Watches for modal message boxes; records each one and accepts it.
 class MessageBoxWatcher : public QObject
@@ -145,3 +166,5 @@ int runProgram(const QString &program, const QStringList &arguments, int timeout
                QByteArray *output = nullptr);
 
 } // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::ServerKind)

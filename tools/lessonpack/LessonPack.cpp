@@ -18,7 +18,8 @@ constexpr int kUsage = 2;
 
 const char kUsageText[] = "usage: lessonpack pack IN.swf OUT.bak\n"
                           "       lessonpack unpack IN.bak OUT.swf\n"
-                          "       lessonpack verify FOLDER\n";
+                          "       lessonpack verify FOLDER\n"
+                          "       lessonpack check [--ruffle DIR] LESSON.bak...\n";
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
 {

@@ -6,7 +6,7 @@
 #include <QtEndian>
 
 namespace {
-constexpr char ClientUnicastInstance = 0x04, ServerResponse = 0x05;
+constexpr char ClientUnicastEx = 0x03, ClientUnicastInstance = 0x04, ServerResponse = 0x05;
 } // namespace
 
 BrowserResponder::BrowserResponder(const QString &instanceName, quint16 tcpPort, EventLog &log,
@@ -30,6 +30,12 @@ void BrowserResponder::onReadyRead()
     while (m_socket.hasPendingDatagrams()) {
         const QNetworkDatagram request = m_socket.receiveDatagram(1024);
         const QByteArray data = request.data();
+        if (data == QByteArray(1, ClientUnicastEx)) {
+            // Every instance the host has, which is what a Browser always answers.
+            m_log.write(QStringLiteral("browser instance=* result=listed"));
+            m_socket.writeDatagram(request.makeReply(answer()));
+            continue;
+        }
         if (data.isEmpty() || data.at(0) != ClientUnicastInstance)
             continue;
         QByteArray name = data.mid(1);
@@ -40,16 +46,20 @@ void BrowserResponder::onReadyRead()
         m_log.write(
             QStringLiteral("browser instance=%1 result=%2")
                 .arg(instance, known ? QStringLiteral("answered") : QStringLiteral("unknown")));
-        if (!known)
-            continue;
-        const QByteArray text = QStringLiteral("ServerName;TDSSTANDIN;InstanceName;%1;"
-                                               "IsClustered;No;Version;15.0.2000.5;tcp;%2;;")
-                                    .arg(m_instanceName)
-                                    .arg(m_tcpPort)
-                                    .toLatin1();
-        QByteArray answer(3, '\0');
-        answer[0] = ServerResponse;
-        qToLittleEndian<quint16>(quint16(text.size()), answer.data() + 1);
-        m_socket.writeDatagram(request.makeReply(answer + text));
+        if (known)
+            m_socket.writeDatagram(request.makeReply(answer()));
     }
+}
+
+QByteArray BrowserResponder::answer() const
+{
+    const QByteArray text = QStringLiteral("ServerName;TDSSTANDIN;InstanceName;%1;"
+                                           "IsClustered;No;Version;15.0.2000.5;tcp;%2;;")
+                                .arg(m_instanceName)
+                                .arg(m_tcpPort)
+                                .toLatin1();
+    QByteArray header(3, '\0');
+    header[0] = ServerResponse;
+    qToLittleEndian<quint16>(quint16(text.size()), header.data() + 1);
+    return header + text;
 }

@@ -7,8 +7,8 @@
 class EventLog;
 
 // Answers SQL Server Browser (SSRP) requests for one instance, as SQL Server Browser does:
-// CLNT_UCAST_INST for that name gets SVR_RESP with the instance's TCP port, anything else
-// gets no answer at all.
+// CLNT_UCAST_INST for that name gets SVR_RESP with the instance's TCP port, CLNT_UCAST_EX
+// gets the list of all instances (this one), anything else gets no answer at all.
 class BrowserResponder : public QObject
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ public:
 
 private:
     void onReadyRead();
+    QByteArray answer() const;
 
     QString m_instanceName;
     quint16 m_tcpPort;

@@ -42,8 +42,12 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         "(UDP, 127.0.0.1 only) for that instance with its TCP port.\n"
         "Log lines: 'connect' per TCP connection, 'login user=NAME database=DB\n"
         "result=ok|18456|4060', then 'batch' per SQL batch and 'rpc' per RPC;\n"
-        "'browser instance=NAME result=answered|unknown' per Browser request;\n"
+        "'browser instance=NAME result=answered|unknown' per Browser request by name,\n"
+        "'browser instance=* result=listed' per request for the list of all instances;\n"
         "'dropped reason=...' when a client is cut off.\n"
+        "Each LOGIN7 is preceded by 'login7 tls=VERSION' or 'login7 tls=no'.\n"
+        "--encrypt off, on and req run the TLS handshake inside PRELOGIN packets with a\n"
+        "self-signed certificate made at start; off encrypts the login only.\n"
         "Passwords are never written anywhere.");
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (0 = pick a free one).", "N",
@@ -53,8 +57,11 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         "login", "Accepted account; repeatable. Split at the first ':'.", "USER:PASSWORD");
     const QCommandLineOption databaseOption(
         "database", "Existing database besides master; repeatable.", "NAME");
-    const QCommandLineOption modeOption("mode", "normal, hang, close-after-prelogin or garbage.",
-                                        "MODE", "normal");
+    const QCommandLineOption modeOption(
+        "mode",
+        "normal, hang, close-after-prelogin, garbage or tls-refused (a fatal TLS alert to "
+        "the client's hello, as a server with no cipher in common sends).",
+        "MODE", "normal");
     const QCommandLineOption lifetimeOption("lifetime", "Exit by itself after SECONDS.", "SECONDS",
                                             "600");
     const QCommandLineOption browserPortOption(
@@ -63,8 +70,17 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         "instance", "The instance name the Browser answers for (any letter case).", "NAME");
     const QCommandLineOption logOption("log", "Append log lines to FILE instead of stdout.",
                                        "FILE");
+    const QCommandLineOption encryptOption(
+        "encrypt", "PRELOGIN encryption answer: off, on, req or not-sup.", "MODE", "not-sup");
+    const QCommandLineOption tdsOption("tds", "Highest TDS version: 7.1, 7.2, 7.3 or 7.4.",
+                                       "VERSION", "7.4");
+    const QCommandLineOption tlsMaxOption("tls-max", "Highest TLS version: 1.0, 1.1 or 1.2.",
+                                          "VERSION", "1.2");
+    const QCommandLineOption weakOption("weak-certificate",
+                                        "A 1024-bit RSA certificate signed with SHA-1.");
     parser.addOptions({portOption, portFileOption, loginOption, databaseOption, modeOption,
-                       lifetimeOption, browserPortOption, instanceOption, logOption});
+                       lifetimeOption, browserPortOption, instanceOption, logOption, encryptOption,
+                       tdsOption, tlsMaxOption, weakOption});
 
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
@@ -120,8 +136,47 @@ ParseResult parseStandinCommandLine(const QStringList &arguments, StandinConfig 
         config.mode = FaultMode::CloseAfterPrelogin;
     else if (mode == "garbage")
         config.mode = FaultMode::Garbage;
+    else if (mode == "tls-refused")
+        config.mode = FaultMode::TlsRefused;
     else {
         printError("unknown --mode: " + mode);
+        return ParseResult::ExitError;
+    }
+
+    const QString encrypt = parser.value(encryptOption);
+    if (encrypt == "off")
+        config.encryption = Encryption::Off;
+    else if (encrypt == "on")
+        config.encryption = Encryption::On;
+    else if (encrypt == "req")
+        config.encryption = Encryption::Required;
+    else if (encrypt == "not-sup")
+        config.encryption = Encryption::NotSupported;
+    else {
+        printError("unknown --encrypt: " + encrypt);
+        return ParseResult::ExitError;
+    }
+    const QString tds = parser.value(tdsOption);
+    if (tds == "7.1")
+        config.tdsVersion = 0x71000001;
+    else if (tds == "7.2")
+        config.tdsVersion = 0x72090002;
+    else if (tds == "7.3")
+        config.tdsVersion = 0x730B0003;
+    else if (tds == "7.4")
+        config.tdsVersion = 0x74000004;
+    else {
+        printError("unknown --tds: " + tds);
+        return ParseResult::ExitError;
+    }
+    config.tlsMax = parser.value(tlsMaxOption);
+    if (config.tlsMax != "1.0" && config.tlsMax != "1.1" && config.tlsMax != "1.2") {
+        printError("unknown --tls-max: " + config.tlsMax);
+        return ParseResult::ExitError;
+    }
+    config.weakCertificate = parser.isSet(weakOption);
+    if (config.mode == FaultMode::TlsRefused && config.encryption == Encryption::NotSupported) {
+        printError("--mode tls-refused needs --encrypt off, on or req");
         return ParseResult::ExitError;
     }
 

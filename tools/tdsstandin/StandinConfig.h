@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage };
+enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage, TlsRefused };
+
+// The PRELOGIN ENCRYPTION answer: off encrypts the login only, on and req everything.
+enum class Encryption : quint8 { Off = 0, On = 1, NotSupported = 2, Required = 3 };
 
 struct StandinAccount
 {
@@ -24,6 +27,12 @@ struct StandinConfig
     FaultMode mode = FaultMode::Normal;
     int lifetimeSeconds = 600;
     QString logFile;
+    Encryption encryption = Encryption::NotSupported;
+    // The highest TDS version agreed in LOGINACK; below 7.2 tokens take the 7.1 form and a
+    // failed login leaves the connection open, as SQL Server 2000 does.
+    quint32 tdsVersion = 0x74000004;
+    QString tlsMax = QStringLiteral("1.2");
+    bool weakCertificate = false;
 
     // Returns the canonical spelling of a known database, or an empty string.
     QString findDatabase(const QString &requested) const;

@@ -21,6 +21,14 @@ bool StandinServer::start()
                      qPrintable(m_config.logFile));
         return false;
     }
+    if (m_config.encryption != Encryption::NotSupported) {
+        m_credentials = std::make_unique<TlsCredentials>();
+        QString error;
+        if (!m_credentials->create(m_config.weakCertificate, &error)) {
+            std::fprintf(stderr, "tds_standin: %s\n", qPrintable(error));
+            return false;
+        }
+    }
     if (!m_server.listen(QHostAddress::LocalHost, m_config.port)) {
         std::fprintf(stderr, "tds_standin: cannot listen on 127.0.0.1:%u: %s\n",
                      unsigned(m_config.port), qPrintable(m_server.errorString()));
@@ -62,7 +70,7 @@ void StandinServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_log.write(QStringLiteral("connect"));
-        new TdsSession(socket, m_config, m_log, m_nextSpid, this);
+        new TdsSession(socket, m_config, m_credentials.get(), m_log, m_nextSpid, this);
         m_nextSpid = m_nextSpid >= 32000 ? 51 : m_nextSpid + 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "BrowserResponder.h"
 #include "EventLog.h"
 #include "StandinConfig.h"
+#include "TlsChannel.h"
 
 #include <QObject>
 #include <QTcpServer>
@@ -28,5 +29,6 @@ private:
     EventLog m_log;
     QTcpServer m_server;
     std::unique_ptr<BrowserResponder> m_browser;
+    std::unique_ptr<TlsCredentials> m_credentials;
     quint16 m_nextSpid = 51;
 };

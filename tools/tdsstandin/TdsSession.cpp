@@ -3,6 +3,7 @@
 #include "EventLog.h"
 #include "Login7Request.h"
 #include "TdsWriter.h"
+#include "TlsChannel.h"
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -16,16 +17,29 @@ constexpr quint8 LanguageChange = 2, DatabaseChange = 1, PacketSizeChange = 4;
 // are a few hundred bytes, so a client past 1 MiB is misbehaving and is cut off.
 constexpr qsizetype MaxMessageBytes = 1024 * 1024;
 
-quint32 negotiatedVersion(quint32 clientVersion)
+quint32 negotiatedVersion(quint32 clientVersion, quint32 serverVersion)
 {
-    // Tokens are written in the 7.2+ layout, so never agree to less than 7.2.
-    return qBound<quint32>(0x72090002, clientVersion, Tds::Version74);
+    return qBound<quint32>(Tds::Version71, clientVersion, serverVersion);
+}
+
+// The ENCRYPTION option of a client's PRELOGIN (option 0x01), or "not supported" when absent.
+quint8 clientEncryption(const QByteArray &message)
+{
+    for (qsizetype at = 0; at + 5 <= message.size() && quint8(message[at]) != 0xFF; at += 5) {
+        const int offset = qFromBigEndian<quint16>(message.constData() + at + 1);
+        const int length = qFromBigEndian<quint16>(message.constData() + at + 3);
+        if (quint8(message[at]) == 0x01 && length >= 1 && offset < message.size())
+            return quint8(message[offset]);
+    }
+    return quint8(Encryption::NotSupported);
 }
 } // namespace
 
-TdsSession::TdsSession(QTcpSocket *socket, const StandinConfig &config, EventLog &log, quint16 spid,
+TdsSession::TdsSession(QTcpSocket *socket, const StandinConfig &config,
+                       const TlsCredentials *credentials, EventLog &log, quint16 spid,
                        QObject *parent)
-    : QObject(parent), m_socket(socket), m_config(config), m_log(log), m_spid(spid)
+    : QObject(parent), m_socket(socket), m_config(config), m_credentials(credentials), m_log(log),
+      m_spid(spid)
 {
     m_socket->setParent(this);
     // Bounds what Qt itself reads ahead of us; a TDS packet is at most 64 KiB.
@@ -34,9 +48,21 @@ TdsSession::TdsSession(QTcpSocket *socket, const StandinConfig &config, EventLog
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
 }
 
+TdsSession::~TdsSession() = default;
+
 void TdsSession::onReadyRead()
 {
-    m_buffer.append(m_socket->readAll());
+    QByteArray bytes = m_socket->readAll();
+    if (m_tlsState == Tls::LoginOnly || m_tlsState == Tls::Full) {
+        m_tls->feed(bytes);
+        bytes.clear();
+        QString error;
+        if (!m_tls->decrypt(&bytes, &error)) {
+            dropClient(QStringLiteral("tls ") + error);
+            return;
+        }
+    }
+    m_buffer.append(bytes);
     if (m_state == State::Closing || m_config.mode == FaultMode::Hang) {
         m_buffer.clear();
         return;
@@ -72,16 +98,24 @@ void TdsSession::onReadyRead()
 void TdsSession::handleMessage(quint8 type, const QByteArray &message)
 {
     if (m_state == State::AwaitingLogin) {
+        if (m_tlsState == Tls::Handshake) {
+            handleHandshake(message);
+            return;
+        }
         if (type == Tds::PreLogin) {
-            TdsWriter writer;
-            writer.preloginResponse();
-            send(writer.data());
-            if (m_config.mode == FaultMode::CloseAfterPrelogin)
-                closeConnection();
+            handlePrelogin(message);
             return;
         }
         if (type == Tds::Login7 && m_config.mode == FaultMode::Normal) {
             if (const auto request = Login7Request::parse(message)) {
+                m_log.write(m_tlsState == Tls::None
+                                ? QStringLiteral("login7 tls=no")
+                                : QStringLiteral("login7 tls=") + m_tls->version());
+                if (m_tlsState == Tls::LoginOnly) {
+                    // The client drops TLS once its login has gone out.
+                    m_tls.reset();
+                    m_tlsState = Tls::None;
+                }
                 handleLogin(*request);
                 return;
             }
@@ -90,7 +124,7 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
         return;
     }
 
-    TdsWriter writer;
+    TdsWriter writer(m_config.tdsVersion, m_agreed);
     switch (type) {
     case Tds::SqlBatch:
         m_log.write(QStringLiteral("batch"));
@@ -113,9 +147,75 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
     send(writer.data());
 }
 
+void TdsSession::handlePrelogin(const QByteArray &message)
+{
+    const quint8 client = clientEncryption(message);
+    Encryption answer = m_config.encryption;
+    // A client that insists (ENCRYPT_ON) gets everything encrypted from a server that offers
+    // encryption at all.
+    if (answer == Encryption::Off && client == quint8(Encryption::On))
+        answer = Encryption::On;
+    TdsWriter writer(m_config.tdsVersion);
+    writer.preloginResponse(quint8(answer));
+    send(writer.data());
+    if (m_config.mode == FaultMode::CloseAfterPrelogin) {
+        closeConnection();
+        return;
+    }
+    const bool clientCan = client != quint8(Encryption::NotSupported);
+    if (answer == Encryption::NotSupported)
+        return;
+    if (!clientCan) {
+        if (answer == Encryption::Off)
+            return;
+        // A server that requires encryption ends a client that cannot encrypt.
+        m_log.write(QStringLiteral("dropped reason=client cannot encrypt"));
+        closeConnection();
+        return;
+    }
+    m_tls = std::make_unique<TlsChannel>(*m_credentials, m_config.tlsMax);
+    m_tlsState = Tls::Handshake;
+    m_encryptAll = answer != Encryption::Off;
+}
+
+void TdsSession::handleHandshake(const QByteArray &message)
+{
+    if (m_config.mode == FaultMode::TlsRefused) {
+        // A fatal handshake_failure alert, in the record version of the client's hello.
+        const QByteArray alert("\x15\x03\x01\x00\x02\x02\x28", 7);
+        write(TdsWriter::packetize(Tds::PreLogin, alert, m_packetSize, m_spid));
+        m_log.write(QStringLiteral("dropped reason=tls refused"));
+        closeConnection();
+        return;
+    }
+    m_tls->feed(message);
+    QString error;
+    const TlsChannel::Step step = m_tls->handshake(&error);
+    const QByteArray out = m_tls->takeOutput();
+    if (!out.isEmpty())
+        write(TdsWriter::packetize(Tds::PreLogin, out, m_packetSize, m_spid));
+    if (step == TlsChannel::Step::Failed) {
+        m_log.write(QStringLiteral("dropped reason=tls ") + error);
+        closeConnection();
+    } else if (step == TlsChannel::Step::Done) {
+        m_tlsState = m_encryptAll ? Tls::Full : Tls::LoginOnly;
+        // Records that came in the same read as the last handshake packet are TLS already.
+        if (!m_buffer.isEmpty()) {
+            m_tls->feed(m_buffer);
+            m_buffer.clear();
+            QString recordError;
+            if (!m_tls->decrypt(&m_buffer, &recordError))
+                dropClient(QStringLiteral("tls ") + recordError);
+        }
+    }
+}
+
 void TdsSession::handleLogin(const Login7Request &request)
 {
-    TdsWriter writer;
+    const quint32 agreed = negotiatedVersion(request.tdsVersion, m_config.tdsVersion);
+    // SQL Server 2000 answers a failed login and keeps the connection open.
+    const bool closeOnFailure = m_config.tdsVersion >= Tds::Version72;
+    TdsWriter writer(m_config.tdsVersion, agreed);
     const QString loginFailed = QStringLiteral("Login failed for user '%1'.").arg(request.userName);
     const QString logPrefix =
         QStringLiteral("login user=%1 database=%2 result=").arg(request.userName, request.database);
@@ -125,7 +225,8 @@ void TdsSession::handleLogin(const Login7Request &request)
         writer.error(18456, 1, 14, loginFailed);
         writer.done(Tds::DoneError);
         send(writer.data());
-        closeConnection();
+        if (closeOnFailure)
+            closeConnection();
         return;
     }
 
@@ -139,7 +240,8 @@ void TdsSession::handleLogin(const Login7Request &request)
         writer.error(18456, 1, 14, loginFailed);
         writer.done(Tds::DoneError);
         send(writer.data());
-        closeConnection();
+        if (closeOnFailure)
+            closeConnection();
         return;
     }
 
@@ -155,16 +257,31 @@ void TdsSession::handleLogin(const Login7Request &request)
     writer.envChangeCollation();
     writer.envChangeString(LanguageChange, QStringLiteral("us_english"), QString());
     writer.info(5703, 1, QStringLiteral("Changed language setting to us_english."));
-    writer.loginAck(negotiatedVersion(request.tdsVersion));
+    writer.loginAck(agreed);
     writer.envChangeString(PacketSizeChange, packetSize, packetSize);
     writer.done(Tds::DoneFinal);
     send(writer.data());
     m_state = State::LoggedIn;
+    m_agreed = agreed;
 }
 
 void TdsSession::send(const QByteArray &payload)
 {
-    m_socket->write(TdsWriter::packetize(Tds::TabularResult, payload, m_packetSize, m_spid));
+    write(TdsWriter::packetize(Tds::TabularResult, payload, m_packetSize, m_spid));
+}
+
+void TdsSession::write(const QByteArray &packets)
+{
+    if (m_tlsState != Tls::Full) {
+        m_socket->write(packets);
+        return;
+    }
+    QString error;
+    if (!m_tls->encrypt(packets, &error)) {
+        dropClient(QStringLiteral("tls ") + error);
+        return;
+    }
+    m_socket->write(m_tls->takeOutput());
 }
 
 void TdsSession::sendGarbage()

@@ -4,9 +4,25 @@
 
 namespace {
 const QString ServerName = QStringLiteral("tds_standin");
-// What a SQL Server 2019 RTM reports: 15.0.2000.
-constexpr quint8 VersionMajor = 15, VersionMinor = 0;
-constexpr quint16 VersionBuild = 2000;
+
+struct ProductVersion
+{
+    quint8 major;
+    quint8 minor;
+    quint16 build;
+};
+
+// What each kind reports: 2000 SP4, 2005 SP4, 2008 R2 RTM, 2019 RTM.
+ProductVersion productVersion(quint32 tdsVersion)
+{
+    if (tdsVersion < Tds::Version72)
+        return {8, 0, 2039};
+    if (tdsVersion < 0x73000000)
+        return {9, 0, 5000};
+    if (tdsVersion < Tds::Version74)
+        return {10, 50, 1600};
+    return {15, 0, 2000};
+}
 } // namespace
 
 void TdsWriter::u16(quint16 v)
@@ -55,8 +71,9 @@ void TdsWriter::patchLength(int at)
     m_data[at + 1] = char(length >> 8);
 }
 
-void TdsWriter::preloginResponse()
+void TdsWriter::preloginResponse(quint8 encryption)
 {
+    const ProductVersion product = productVersion(m_serverVersion);
     // Option table: token, big-endian offset, big-endian length; data follows the 0xFF.
     struct Option
     {
@@ -64,16 +81,16 @@ void TdsWriter::preloginResponse()
         QByteArray value;
     };
     QByteArray version(6, '\0');
-    version[0] = char(VersionMajor);
-    version[1] = char(VersionMinor);
-    version[2] = char(VersionBuild >> 8);
-    version[3] = char(VersionBuild & 0xff);
+    version[0] = char(product.major);
+    version[1] = char(product.minor);
+    version[2] = char(product.build >> 8);
+    version[3] = char(product.build & 0xff);
     const Option options[] = {
         {0x00, version},
-        {0x01, QByteArray(1, '\x02')}, // ENCRYPT_NOT_SUP: no TLS at all, not even for LOGIN7
-        {0x02, QByteArray(1, '\0')},   // instance name matched
-        {0x03, QByteArray()},          // servers send THREADID empty
-        {0x04, QByteArray(1, '\0')},   // MARS off
+        {0x01, QByteArray(1, char(encryption))},
+        {0x02, QByteArray(1, '\0')}, // instance name matched
+        {0x03, QByteArray()},        // servers send THREADID empty
+        {0x04, QByteArray(1, '\0')}, // MARS off
     };
     const int tableSize = int(std::size(options)) * 5 + 1;
     QByteArray body;
@@ -150,10 +167,11 @@ void TdsWriter::loginAck(quint32 tdsVersion)
     u8(quint8(tdsVersion >> 8));
     u8(quint8(tdsVersion));
     bVarchar(QStringLiteral("Microsoft SQL Server"));
-    u8(VersionMajor);
-    u8(VersionMinor);
-    u8(quint8(VersionBuild >> 8));
-    u8(quint8(VersionBuild & 0xff));
+    const ProductVersion product = productVersion(m_serverVersion);
+    u8(product.major);
+    u8(product.minor);
+    u8(quint8(product.build >> 8));
+    u8(quint8(product.build & 0xff));
     patchLength(at);
 }
 
@@ -162,8 +180,9 @@ void TdsWriter::done(quint16 status, quint8 token)
     u8(token);
     u16(status);
     u16(0); // current command
-    u32(0); // 64-bit row count
-    u32(0);
+    u32(0); // row count, 64 bits from 7.2 on
+    if (m_agreed >= Tds::Version72)
+        u32(0);
 }
 
 QByteArray TdsWriter::packetize(quint8 type, const QByteArray &payload, int packetSize,

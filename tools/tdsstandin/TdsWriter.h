@@ -21,6 +21,8 @@ enum DoneStatus : quint16 {
     DoneAttention = 0x0020,
 };
 
+constexpr quint32 Version71 = 0x71000001;
+constexpr quint32 Version72 = 0x72090002;
 constexpr quint32 Version74 = 0x74000004;
 
 } // namespace Tds
@@ -29,9 +31,17 @@ constexpr quint32 Version74 = 0x74000004;
 class TdsWriter
 {
 public:
+    // serverVersion: the highest TDS version of the server kind, which also gives the
+    // product version it reports (SQL Server 2000 for 7.1 up to 2019 for 7.4); agreed: the
+    // version the tokens are written for.
+    explicit TdsWriter(quint32 serverVersion = Tds::Version74, quint32 agreed = Tds::Version74)
+        : m_serverVersion(serverVersion), m_agreed(agreed)
+    {
+    }
+
     const QByteArray &data() const { return m_data; }
 
-    void preloginResponse();
+    void preloginResponse(quint8 encryption);
     void envChangeString(quint8 type, const QString &newValue, const QString &oldValue);
     void envChangeCollation();
     void error(quint32 number, quint8 state, quint8 severity, const QString &text);
@@ -55,5 +65,7 @@ private:
     int beginLength();
     void patchLength(int at);
 
+    quint32 m_serverVersion;
+    quint32 m_agreed;
     QByteArray m_data;
 };

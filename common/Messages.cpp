@@ -1,0 +1,114 @@
+#include "Messages.h"
+
+#include "Connection.h"
+
+namespace common::messages {
+
+QString configMissing(const QString &path)
+{
+    return QStringLiteral("配置文件[") + path + QStringLiteral("]不存在!");
+}
+
+QString configUnreadable(const QString &reason)
+{
+    return QStringLiteral("配置文件读取失败：") + reason;
+}
+
+QString masterFailed()
+{
+    return QStringLiteral("不能连接系统数据库,请检查系统配置!");
+}
+
+QString databaseFailed(Reader reader)
+{
+    return reader == Reader::Player ? QStringLiteral("不能连接账套数据库，请检查系统配置，")
+                                    : QStringLiteral("不能连接系统数据库，请检查系统配置，");
+}
+
+QString badPort(const QString &server)
+{
+    return QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);
+}
+
+QString hostNotFound(const QString &host)
+{
+    return QStringLiteral("找不到数据库服务器“%1”").arg(host);
+}
+
+QString noBrowser(const QString &host, const QString &instance)
+{
+    return QStringLiteral("数据库服务器“%1”上没有运行 SQL Server Browser（UDP 1434），"
+                          "无法找到实例“%2”的端口")
+        .arg(host, instance);
+}
+
+QString unknownInstance(const QString &host, const QString &instance)
+{
+    return QStringLiteral("数据库服务器“%1”上的 SQL Server Browser 说没有实例“%2”")
+        .arg(host, instance);
+}
+
+QString instanceWithoutTcp(const QString &host, const QString &instance)
+{
+    return QStringLiteral("数据库服务器“%1”上的实例“%2”没有启用 TCP/IP").arg(host, instance);
+}
+
+QString browserNoAnswer(const QString &host, const QString &instance, int seconds)
+{
+    return QStringLiteral("数据库服务器“%1”上的 SQL Server Browser（UDP 1434）在 %2 秒内"
+                          "没有给出实例“%3”的端口")
+        .arg(host)
+        .arg(seconds)
+        .arg(instance);
+}
+
+namespace {
+QString reason(const ConnectionResult &result, const QString &catalog)
+{
+    switch (result.failure) {
+    case ConnectionFailure::LoginRefused:
+        return QStringLiteral("登录被拒绝（18456），请检查用户名和密码");
+    case ConnectionFailure::DatabaseMissing:
+        return QStringLiteral("没有数据库“%1”（4060）").arg(catalog);
+    case ConnectionFailure::NoAnswer:
+        return QStringLiteral("%1 秒内没有应答").arg(result.loginTimeoutSeconds);
+    case ConnectionFailure::ConnectionRefused:
+        return QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听");
+    case ConnectionFailure::TlsFailed:
+        return QStringLiteral("TLS 握手失败");
+    case ConnectionFailure::NotEncrypted:
+        return QStringLiteral("服务器不提供加密；config.ini 中有 Encrypt=yes，"
+                              "所以没有把密码明文发出去");
+    case ConnectionFailure::HostNotFound:
+        return QStringLiteral("找不到这台服务器");
+    case ConnectionFailure::Other:
+        return QStringLiteral("登录没有完成");
+    case ConnectionFailure::None:
+    case ConnectionFailure::Setting:
+    case ConnectionFailure::UnknownInstance:
+        break;
+    }
+    return QString();
+}
+} // namespace
+
+QString connectionFailure(const ConnectionResult &result, const QString &catalog)
+{
+    QString text =
+        result.endpoint.isEmpty()
+            ? reason(result, catalog)
+            : QStringLiteral("数据库服务器 %1：%2").arg(result.endpoint, reason(result, catalog));
+    if (!result.providerText.isEmpty())
+        text += QStringLiteral("。驱动程序的原话：") + result.providerText;
+    return text;
+}
+
+QString loginSummary(const ConnectionResult &result)
+{
+    if (result.tlsVersion.isEmpty())
+        return QStringLiteral("TDS %1, login not encrypted: the server offers no encryption")
+            .arg(result.tdsVersion);
+    return QStringLiteral("TDS %1, %2").arg(result.tdsVersion, result.tlsVersion);
+}
+
+} // namespace common::messages

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ServerSettings.h"
+
+#include <QString>
+
+namespace common {
+
+struct ConnectionResult;
+
+// What the player and the shell tell their users about the database check, in one place.
+namespace messages {
+
+QString configMissing(const QString &path);
+QString configUnreadable(const QString &reason);
+
+// The box of a failed master login, in every case: "不能连接系统数据库,请检查系统配置!".
+QString masterFailed();
+// Put before the driver's text when the application database does not open.
+QString databaseFailed(Reader reader);
+
+QString badPort(const QString &server);
+QString hostNotFound(const QString &host);
+QString noBrowser(const QString &host, const QString &instance);
+QString unknownInstance(const QString &host, const QString &instance);
+QString instanceWithoutTcp(const QString &host, const QString &instance);
+QString browserNoAnswer(const QString &host, const QString &instance, int seconds);
+
+// Why a connection failed, said once: the server and port, the reason in our words and the
+// driver's own text. catalog: the database that was asked for.
+QString connectionFailure(const ConnectionResult &result, const QString &catalog);
+
+// How a login went in, for the success line of --check: "TDS 7.4, TLS 1.2", or that it went
+// in clear because the server offers no encryption.
+QString loginSummary(const ConnectionResult &result);
+
+} // namespace messages
+
+} // namespace common

@@ -1,0 +1,266 @@
+#include "ShellWindow.h"
+
+#include "BrowserMessageFilter.h"
+#include "DownloadManagerWidget.h"
+#include "FindBar.h"
+#include "ShellPage.h"
+#include "Texts.h"
+
+#include "common/gui/MessageBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <array>
+
+namespace shell {
+
+namespace {
+// Chromium's own zoom steps, so the student meets the levels other browsers have.
+constexpr std::array<qreal, 15> kZoomLevels{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
+                                            1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0};
+} // namespace
+
+ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *owner)
+    : QWidget(nullptr), m_kind(kind), m_owner(owner), WebBrowser1(new QWebEngineView(this)),
+      ApplicationEvents1(new BrowserMessageFilter(WebBrowser1, this)),
+      m_findBar(new FindBar(WebBrowser1, this)), m_downloads(new DownloadManagerWidget(this)),
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+{
+    if (!profile)
+        profile = QWebEngineProfile::defaultProfile();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(WebBrowser1, 1);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_downloads);
+    auto *page = new ShellPage(profile, WebBrowser1);
+    page->setWindowOpener([this](QWebEnginePage::WebWindowType type) { return openWindow(type); });
+    WebBrowser1->setPage(page);
+    resize(1024, 768);
+
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
+        m_loading = true;
+        updateEscape();
+    });
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] {
+        m_loading = false;
+        updateEscape();
+    });
+    connect(WebBrowser1, &QWebEngineView::printRequested, this, &ShellWindow::printPage);
+    connect(WebBrowser1, &QWebEngineView::printFinished, this, &ShellWindow::onPrintFinished);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, &ShellWindow::onFullScreenRequested);
+    // As in browsers, Esc leaves a page's full screen and stops a loading page before the
+    // page sees it: a page cannot keep the student there, and a page on its way has no one
+    // to hand the key back.
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, this, [this] {
+        if (m_pageFullScreen)
+            WebBrowser1->triggerPageAction(QWebEnginePage::ExitFullScreen);
+        else
+            WebBrowser1->stop();
+    });
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        if (m_kind == Kind::PopUp)
+            close();
+    });
+    if (m_kind == Kind::PopUp) {
+        connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
+        connect(page, &QWebEnginePage::geometryChangeRequested, this,
+                // The page's own place and size, as window.open's features give them.
+                [this](const QRect &geometry) { setGeometry(geometry); });
+    }
+    // The profile hands every download to every window; the page that asked takes it, and
+    // the main window the ones no page asked for.
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest *download) {
+                QWebEnginePage *from = download->page();
+                if (from == WebBrowser1->page() || (!from && m_kind == Kind::Main))
+                    m_downloads->add(download);
+            });
+    qApp->installEventFilter(ApplicationEvents1);
+}
+
+ShellWindow::~ShellWindow()
+{
+    qApp->removeEventFilter(ApplicationEvents1);
+    for (const QPointer<ShellWindow> &popUp : std::as_const(m_popUps))
+        delete popUp.data();
+}
+
+QList<ShellWindow *> ShellWindow::popUps() const
+{
+    QList<ShellWindow *> open;
+    for (const QPointer<ShellWindow> &popUp : m_popUps) {
+        if (popUp)
+            open.append(popUp.data());
+    }
+    return open;
+}
+
+QWebEnginePage *ShellWindow::openWindow(QWebEnginePage::WebWindowType type)
+{
+    Q_UNUSED(type); // tabs, windows and pop-ups alike: the shell has no tabs
+    ShellWindow *owner = m_owner ? m_owner : this;
+    auto *window = new ShellWindow(WebBrowser1->page()->profile(), Kind::PopUp, owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    owner->m_popUps.removeAll(nullptr);
+    owner->m_popUps.append(window);
+    window->show();
+    return window->browser()->page();
+}
+
+// QtWebEngine hands the keys the page did not use to the view's parent, this window: a key
+// that edited a text field or that the page's own script took never comes here.
+void ShellWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(*event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool ShellWindow::handleKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    if (modifiers == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Backspace:
+            WebBrowser1->triggerPageAction(QWebEnginePage::Back);
+            return true;
+        case Qt::Key_F5:
+            WebBrowser1->triggerPageAction(QWebEnginePage::Reload);
+            return true;
+        case Qt::Key_F11:
+            toggleFullScreen();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (modifiers == Qt::AltModifier && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        WebBrowser1->triggerPageAction(key == Qt::Key_Left ? QWebEnginePage::Back
+                                                           : QWebEnginePage::Forward);
+        return true;
+    }
+    // Plus lies on a shifted key of most keyboards.
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoomBy(1);
+            return true;
+        case Qt::Key_Minus:
+            zoomBy(-1);
+            return true;
+        case Qt::Key_0:
+            WebBrowser1->setZoomFactor(1.0);
+            return true;
+        default:
+            break;
+        }
+    }
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_F) {
+        m_findBar->open();
+        return true;
+    }
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_P) {
+        printPage();
+        return true;
+    }
+    return false;
+}
+
+void ShellWindow::zoomBy(int steps)
+{
+    const qreal current = WebBrowser1->zoomFactor();
+    // The next level above or below the current factor, which Ctrl+wheel may have left
+    // between two levels.
+    qreal next = current;
+    if (steps > 0) {
+        const auto *it = std::upper_bound(kZoomLevels.begin(), kZoomLevels.end(), current + 0.001);
+        if (it != kZoomLevels.end())
+            next = *it;
+    } else {
+        const auto *it = std::lower_bound(kZoomLevels.begin(), kZoomLevels.end(), current - 0.001);
+        if (it != kZoomLevels.begin())
+            next = *(it - 1);
+    }
+    WebBrowser1->setZoomFactor(next);
+}
+
+void ShellWindow::updateEscape()
+{
+    m_escape->setEnabled(m_pageFullScreen || m_loading);
+}
+
+void ShellWindow::toggleFullScreen()
+{
+    if (m_pageFullScreen) {
+        WebBrowser1->triggerPageAction(QWebEnginePage::ExitFullScreen);
+        return;
+    }
+    if (isFullScreen()) {
+        setWindowState(m_stateBeforeFullScreen);
+    } else {
+        m_stateBeforeFullScreen = windowState();
+        showFullScreen();
+    }
+}
+
+void ShellWindow::onFullScreenRequested(QWebEngineFullScreenRequest request)
+{
+    if (request.toggleOn() == m_pageFullScreen) {
+        request.accept();
+        return;
+    }
+    request.accept();
+    m_pageFullScreen = request.toggleOn();
+    updateEscape();
+    m_findBar->setVisible(false);
+    m_downloads->setVisible(!m_pageFullScreen && m_downloads->count() > 0);
+    if (m_pageFullScreen) {
+        // F11's full screen stays when the video leaves its own.
+        m_fullScreenBeforePage = isFullScreen();
+        if (!m_fullScreenBeforePage) {
+            m_stateBeforeFullScreen = windowState();
+            showFullScreen();
+        }
+    } else if (!m_fullScreenBeforePage) {
+        setWindowState(m_stateBeforeFullScreen);
+    }
+}
+
+void ShellWindow::printPage()
+{
+    if (m_printer)
+        return; // one page on the printer at a time
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(WebBrowser1->title());
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_printer = std::move(printer);
+    WebBrowser1->print(m_printer.get());
+}
+
+void ShellWindow::onPrintFinished(bool success)
+{
+    m_printer.reset();
+    if (!success)
+        gui::showMessage(texts::printFailed(), QMessageBox::Warning, this);
+    emit printFinished(success);
+}
+
+} // namespace shell

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "player/AC_1.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace lessons {
+
+struct CheckOptions
+{
+    // Ruffle's runtime files, trailing separator kept.
+    QString ruffleFolder;
+    // A lesson not on the loader's stage this long after the loader was given it is not
+    // shown: the player's own bound, 15 s.
+    int showTimeoutMs = player::TAC_1_Form::defaultShowTimeoutMs;
+    // A shown lesson then plays this long, so that what fails or throws in its first frames
+    // is reported too.
+    int playMs = 3000;
+};
+
+// Plays each lesson file through the player's loader movie, with no window on the screen,
+// and writes per file whether it showed or failed; Ruffle's own reports go to standard
+// error behind the file's name. Returns 0 when every lesson showed, 1 otherwise. Needs the
+// QApplication and FlashPlayer::initialize() before it.
+int checkLessons(const QStringList &files, const CheckOptions &options, QTextStream &out,
+                 QTextStream &err);
+
+} // namespace lessons
