@@ -49,7 +49,7 @@ public:
     static void registerScheme();
     static void applyChromiumFlags();
     // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
-    // --js-flags are kept, and a memory bound of theirs wins.
+    // --js-flags are kept, and a memory bound or a compiler choice of theirs wins.
     static QByteArray chromiumFlags(const QByteArray &userFlags);
     // All that the players need before the QApplication exists: the scheme, Chromium's flags
     // and its sandbox rule.
