@@ -211,6 +211,10 @@ struct Figures
 {
     QList<double> switchMs;
     QList<double> holdMs; // from a lesson's first frame to its next command (dwell)
+    // Each switch's part until the next window took its player, and whether that player's
+    // loader was ready then.
+    QList<double> takeMs;
+    int takenReady = 0;
     int stalls = 0;
     bool completed = false;
     TreeMemory after20;
@@ -242,6 +246,7 @@ private:
         QObject::disconnect(m_commands);
         m_lesson = lesson;
         m_takenReady = lesson->isMovieReady();
+        m_takenNs = m_clock.nsecsElapsed();
         m_lessonShown = false;
         m_lessonDone = false;
         m_commands = QObject::connect(lesson, &player::FlashPlayer::fsCommand,
@@ -287,6 +292,8 @@ private:
     void addSwitch(qint64 endNs)
     {
         figures.switchMs.append((endNs - m_nextNs) / 1e6);
+        figures.takeMs.append((m_takenNs - m_nextNs) / 1e6);
+        figures.takenReady += m_takenReady ? 1 : 0;
         if (figures.switchMs.size() == 20)
             figures.after20 = treeMemory();
         if (figures.switchMs.size() == m_switches) {
@@ -345,6 +352,7 @@ private:
     QPointer<player::FlashPlayer> m_lesson;
     QMetaObject::Connection m_commands;
     bool m_takenReady = false;
+    qint64 m_takenNs = 0;
     bool m_lessonShown = false;
     bool m_lessonDone = false;
     bool m_finished = false;
@@ -364,6 +372,8 @@ void printFigures(const Figures &figures, bool dwell, int switches, int lessonMi
     std::printf("%s_p50 %.0f ms\n", name, bench::percentile(figures.switchMs, 0.50));
     std::printf("%s_p95 %.0f ms\n", name, bench::percentile(figures.switchMs, 0.95));
     std::printf("%s_max %.0f ms\n", name, bench::percentile(figures.switchMs, 1.0));
+    std::printf("%s_take_p50 %.0f ms\n", name, bench::percentile(figures.takeMs, 0.50));
+    std::printf("%s_taken_ready %d switches\n", name, figures.takenReady);
     if (dwell)
         std::printf("%s_hold_p50 %.0f ms\n", name, bench::percentile(figures.holdMs, 0.50));
     if (figures.after20.rssKiB > 0) {
