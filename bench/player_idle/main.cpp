@@ -257,6 +257,7 @@ int main(int argc, char *argv[])
     if (anchor.cpuPercent < 0)
         return 1;
     printIdle("anchor_idle", anchor);
+    printThreads("anchor_idle", anchor);
     std::printf("player_idle_cpu_ratio %.2f\n", player.cpuPercent / anchor.cpuPercent);
     std::printf("player_idle_pss_ratio %.2f\n", player.pssMiB / anchor.pssMiB);
     return 0;
