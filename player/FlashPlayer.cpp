@@ -351,6 +351,7 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
     if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
         return;
     m_suspended = false;
+    unhide();
     if (m_pageBroken) {
         navigate();
         return;
@@ -369,11 +370,31 @@ void FlashPlayer::suspend()
     m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.suspend()"));
 }
 
+void FlashPlayer::suspendHidden()
+{
+    suspend();
+    if (m_released || !m_page || m_hidden)
+        return;
+    m_hidden = true;
+    m_page->setVisible(false);
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+}
+
+void FlashPlayer::unhide()
+{
+    if (!m_hidden || m_released || !m_page)
+        return;
+    m_hidden = false;
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    m_page->setVisible(true);
+}
+
 void FlashPlayer::resume()
 {
     if (m_released || !m_page || !m_suspended)
         return;
     m_suspended = false;
+    unhide();
     m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.resume()"));
 }
 

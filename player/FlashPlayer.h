@@ -80,6 +80,12 @@ public:
     void suspend();
     void resume();
     bool isSuspended() const { return m_suspended; }
+    // suspend(), and the page hidden from Chromium and frozen until unhide() or resume(): a
+    // suspended page that counts as visible still costs its compositor's frames and the
+    // movie's animation frames, some 2 % of a core for a waiting lesson player. A hidden page
+    // shows its next frame one frame later (about 18 ms).
+    void suspendHidden();
+    void unhide();
 
     // After the host window's size changed.
     void recreate();
@@ -118,6 +124,7 @@ private:
     bool m_ready = false;
     bool m_released = false;
     bool m_suspended = false;
+    bool m_hidden = false; // by suspendHidden()
     // Numbers each start of the movie; the page's reports carry the number of theirs.
     int m_generation = 0;
     int m_failedGeneration = 0;

@@ -55,6 +55,9 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
         window->player()->setSourceName(file);
     window->begin(file);
     window->player()->resume();
+    // The next lesson's window must not show its first frame a frame late.
+    for (TAC_1_Form *waiting : std::as_const(m_pool))
+        waiting->player()->unhide();
     emit taken(window->player());
     return window;
 }
@@ -113,11 +116,14 @@ void LessonPlayers::restartFinished()
         m_pool.append(create());
     // The lesson up took the one that waited: the next lesson's must be ready in its turn.
     // Back at the menu the pool shrinks to its size again (uncover).
-    if (m_pool.isEmpty() && m_poolSize > 0) {
-        const QList<TAC_1_Form *> all = windows();
-        if (std::any_of(all.begin(), all.end(), [](TAC_1_Form *w) { return w->isUp(); }))
-            m_pool.append(create());
-    }
+    if (m_pool.isEmpty() && m_poolSize > 0 && lessonUp())
+        m_pool.append(create());
+}
+
+bool LessonPlayers::lessonUp() const
+{
+    const QList<TAC_1_Form *> all = windows();
+    return std::any_of(all.begin(), all.end(), [](TAC_1_Form *w) { return w->isUp(); });
 }
 
 void LessonPlayers::prepare()
@@ -135,8 +141,12 @@ TAC_1_Form *LessonPlayers::create()
     // late (dwell switches of 54 ms instead of 37).
     connect(fls, &FlashPlayer::movieReady, window, [this, window] {
         QTimer::singleShot(suspendDelayMs, window, [this, window] {
-            if (m_pool.contains(window) && window->player()->isMovieReady())
+            if (!m_pool.contains(window) || !window->player()->isMovieReady())
+                return;
+            if (lessonUp())
                 window->player()->suspend();
+            else
+                window->player()->suspendHidden();
         });
     });
     // The next lesson covers the one before, which may then leave and start its loader again.

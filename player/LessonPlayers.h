@@ -30,7 +30,9 @@ public:
     // From a lesson's first frame to the restart of the loaders it uncovered: a few frames of
     // the lesson's own on the screen first.
     static constexpr int restartDelayMs = 50;
-    // From a waiting loader's first frame to its suspension.
+    // From a waiting loader's first frame to its suspension: hidden from Chromium at the menu,
+    // where it costs nothing then; while a lesson is up, visible, so that it shows the next
+    // lesson's first frame at once.
     static constexpr int suspendDelayMs = 100;
 
     // stage: the widget that the lesson windows cover when up and wait under otherwise.
@@ -70,6 +72,7 @@ private:
     TAC_1_Form *create();
     void release(TAC_1_Form *window);
     void scheduleRestart();
+    bool lessonUp() const;
 
     QString m_folder;
     FlashPlayer::Settings m_settings;
