@@ -59,6 +59,8 @@ public:
     CourseCall exec();
     // On the screen as a lesson: from exec() until the lesson ends.
     bool isUp() const { return FUp; }
+    // The loader reported the lesson shown since begin().
+    bool hasShown() const { return FShown; }
     // The lesson file given to begin().
     QString lessonFile() const { return FLessonFile; }
     // Why the last lesson failed; empty when it did not.

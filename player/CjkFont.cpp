@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
+#include <QResource>
 #include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
@@ -140,9 +141,10 @@ CjkFont findCjkFont()
     return font;
 }
 
-const CjkFont &systemCjkFont()
+const CjkFont &playerCjkFont()
 {
-    static const CjkFont font = findCjkFont();
+    static const CjkFont font{QStringLiteral(":/fonts/cjk.otf"), 0,
+                              QStringLiteral(VERADANE_CJK_FACE_NAME)};
     return font;
 }
 
@@ -151,8 +153,16 @@ QByteArray sharedFontFace(const QString &file, int index)
     static QHash<QPair<QString, int>, QByteArray> faces;
     const QPair<QString, int> key(file, index);
     auto it = faces.find(key);
-    if (it == faces.end())
-        it = faces.insert(key, fontFace(file, index));
+    if (it == faces.end()) {
+        const QResource resource(file);
+        const QByteArray built =
+            resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                          qsizetype(resource.size()))
+                : QByteArray();
+        it = faces.insert(
+            key, !built.isEmpty() && !built.startsWith("ttcf") ? built : fontFace(file, index));
+    }
     return it.value();
 }
 

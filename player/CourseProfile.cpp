@@ -51,7 +51,7 @@ CourseProfile::CourseProfile(const QString &folder, const QString &ruffleFolder)
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
     sealProfile(m_profile);
-    const CjkFont &font = systemCjkFont();
+    const CjkFont &font = playerCjkFont();
     m_fontName = font.fullName;
     m_handler = new CourseSchemeHandler({QString(), ruffleFolder, font.file, font.index, folder},
                                         m_profile);

@@ -29,7 +29,7 @@ public:
         QString movieResource; // e.g. ":/movies/Menu.swf", served at the root by its file name;
                                // more are added with addMovie
         QString ruffleFolder;  // trailing separator kept
-        QString fontFile;      // empty when the system has no CJK font
+        QString fontFile;      // empty when the player has no CJK face
         int fontIndex = 0;     // its face, when the file is a collection
         QString folder;        // the program's folder, trailing separator kept
     };

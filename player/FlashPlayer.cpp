@@ -100,23 +100,36 @@ QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
     // one site, so every player of the program runs in one.
     const QByteArray flags = webengine::withChromiumFlag(userFlags.trimmed(), "--process-per-site");
 
-    // Chromium keeps only the last --js-flags, so the bound joins the user's; V8 takes its
-    // flags apart at commas as well as blanks, and Qt keeps a quoted value whole.
-    const QByteArray bound = "--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages);
+    // Chromium keeps only the last --js-flags, so ours join the user's; V8 takes its flags
+    // apart at commas as well as blanks, and Qt keeps a quoted value whole. Each of ours goes
+    // in unless the user's name it, as --no-liftoff-only does.
+    // Ruffle's WebAssembly compiled by Liftoff alone, each function when first called: TurboFan
+    // code for the functions that got hot, and its compiler's memory, took a third of the
+    // renderer's (some 110 MiB of 330) and grew over lesson switches, while the idle menu
+    // costs the same CPU with Liftoff's code.
+    const QByteArray ours[] = {"--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages),
+                               "--liftoff-only", "--wasm-lazy-compilation"};
     static const QRegularExpression jsFlags(QStringLiteral("(^|\\s)--js-flags=(\"[^\"]*\"|\\S*)"));
     const QString text = QString::fromLocal8Bit(flags);
     QRegularExpressionMatch last;
     for (QRegularExpressionMatchIterator it = jsFlags.globalMatch(text); it.hasNext();)
         last = it.next();
-    if (!last.hasMatch())
-        return flags + " --js-flags=" + bound;
-    QString value = last.captured(2);
-    if (value.contains(QLatin1String("--wasm-max-mem-pages")))
+    QString value = last.hasMatch() ? last.captured(2) : QString();
+    const bool quoted = value.startsWith(QLatin1Char('"'));
+    QStringList added;
+    for (const QByteArray &flag : ours) {
+        const QString name = QString::fromLatin1(flag.mid(2)).section(QLatin1Char('='), 0, 0);
+        if (!value.contains(name))
+            added.append(QString::fromLatin1(flag));
+    }
+    if (added.isEmpty())
         return flags;
-    if (value.startsWith(QLatin1Char('"')))
-        value.insert(value.size() - 1, QLatin1Char(' ') + QString::fromLatin1(bound));
+    if (!last.hasMatch())
+        return flags + " --js-flags=" + added.join(QLatin1Char(',')).toLatin1();
+    if (quoted)
+        value.insert(value.size() - 1, QLatin1Char(' ') + added.join(QLatin1Char(' ')));
     else
-        value += (value.isEmpty() ? QString() : QStringLiteral(",")) + QString::fromLatin1(bound);
+        value += (value.isEmpty() ? QString() : QStringLiteral(",")) + added.join(QLatin1Char(','));
     QString merged = text;
     merged.replace(last.capturedStart(2), last.capturedLength(2), value);
     return merged.toLocal8Bit();
@@ -350,6 +363,7 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
     if (m_released || !m_page || target != QLatin1String("_root") || frame != 0)
         return;
     m_suspended = false;
+    unhide();
     if (m_pageBroken) {
         navigate();
         return;
@@ -368,11 +382,31 @@ void FlashPlayer::suspend()
     m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.suspend()"));
 }
 
+void FlashPlayer::suspendHidden()
+{
+    suspend();
+    if (m_released || !m_page || m_hidden)
+        return;
+    m_hidden = true;
+    m_page->setVisible(false);
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+}
+
+void FlashPlayer::unhide()
+{
+    if (!m_hidden || m_released || !m_page)
+        return;
+    m_hidden = false;
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    m_page->setVisible(true);
+}
+
 void FlashPlayer::resume()
 {
     if (m_released || !m_page || !m_suspended)
         return;
     m_suspended = false;
+    unhide();
     m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.resume()"));
 }
 

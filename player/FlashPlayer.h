@@ -48,7 +48,7 @@ public:
     static void registerScheme();
     static void applyChromiumFlags();
     // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
-    // --js-flags are kept, and a memory bound of theirs wins.
+    // --js-flags are kept, and a memory bound or a compiler choice of theirs wins.
     static QByteArray chromiumFlags(const QByteArray &userFlags);
     // All that the players need before the QApplication exists: the scheme, Chromium's flags
     // and its sandbox rule.
@@ -81,6 +81,12 @@ public:
     void suspend();
     void resume();
     bool isSuspended() const { return m_suspended; }
+    // suspend(), and the page hidden from Chromium and frozen until unhide() or resume(): a
+    // suspended page that counts as visible still costs its compositor's frames and the
+    // movie's animation frames, some 2 % of a core for a waiting lesson player. A hidden page
+    // shows its next frame one frame later (about 18 ms).
+    void suspendHidden();
+    void unhide();
 
     // After the host window's size changed.
     void recreate();
@@ -119,6 +125,7 @@ private:
     bool m_ready = false;
     bool m_released = false;
     bool m_suspended = false;
+    bool m_hidden = false; // by suspendHidden()
     // Numbers each start of the movie; the page's reports carry the number of theirs.
     int m_generation = 0;
     int m_failedGeneration = 0;

@@ -2,6 +2,8 @@
 
 #include "AC_1.h"
 
+#include <algorithm>
+
 namespace player {
 
 const QString LessonPlayers::loaderMovie = QStringLiteral(":/movies/Load1.swf");
@@ -13,6 +15,9 @@ LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings 
 {
     // The lessons' pages have a host of their own, which tells their requests apart.
     m_settings.site = QStringLiteral("lesson");
+    m_restartTimer.setSingleShot(true);
+    m_restartTimer.setInterval(restartDelayMs);
+    connect(&m_restartTimer, &QTimer::timeout, this, &LessonPlayers::restartFinished);
 }
 
 LessonPlayers::~LessonPlayers()
@@ -50,6 +55,9 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
         window->player()->setSourceName(file);
     window->begin(file);
     window->player()->resume();
+    // The next lesson's window must not show its first frame a frame late.
+    for (TAC_1_Form *waiting : std::as_const(m_pool))
+        waiting->player()->unhide();
     emit taken(window->player());
     return window;
 }
@@ -81,10 +89,23 @@ void LessonPlayers::uncover()
         window->waitUnderneath();
         m_finished.append(window);
     }
+    // The lesson that covers them may have shown already.
+    for (TAC_1_Form *window : windows()) {
+        if (window->isUp() && window->hasShown())
+            scheduleRestart();
+    }
+}
+
+void LessonPlayers::scheduleRestart()
+{
+    const bool due = !m_finished.isEmpty() || m_replacements > 0 || m_pool.isEmpty();
+    if (due && !m_restartTimer.isActive())
+        m_restartTimer.start();
 }
 
 void LessonPlayers::restartFinished()
 {
+    m_restartTimer.stop();
     while (!m_finished.isEmpty()) {
         TAC_1_Form *window = m_finished.takeFirst();
         // Starting the loader again drops the lesson movie with the player instance that ran it.
@@ -93,6 +114,16 @@ void LessonPlayers::restartFinished()
     }
     for (; m_replacements > 0; --m_replacements)
         m_pool.append(create());
+    // The lesson up took the one that waited: the next lesson's must be ready in its turn.
+    // Back at the menu the pool shrinks to its size again (uncover).
+    if (m_pool.isEmpty() && m_poolSize > 0 && lessonUp())
+        m_pool.append(create());
+}
+
+bool LessonPlayers::lessonUp() const
+{
+    const QList<TAC_1_Form *> all = windows();
+    return std::any_of(all.begin(), all.end(), [](TAC_1_Form *w) { return w->isUp(); });
 }
 
 void LessonPlayers::prepare()
@@ -105,14 +136,22 @@ TAC_1_Form *LessonPlayers::create()
 {
     auto *fls = new FlashPlayer(loaderMovie, m_settings, m_folder);
     auto *window = new TAC_1_Form(fls, m_host, m_stage);
-    // Once its loader runs it waits for its lesson without playing or drawing.
+    // Once its loader runs it waits for its lesson without playing or drawing, a few frames
+    // later: suspended on its first frame, it ran its next lesson's first frame one frame
+    // late (dwell switches of 54 ms instead of 37).
     connect(fls, &FlashPlayer::movieReady, window, [this, window] {
-        if (m_pool.contains(window))
-            window->player()->suspend();
+        QTimer::singleShot(suspendDelayMs, window, [this, window] {
+            if (!m_pool.contains(window) || !window->player()->isMovieReady())
+                return;
+            if (lessonUp())
+                window->player()->suspend();
+            else
+                window->player()->suspendHidden();
+        });
     });
     // The next lesson covers the one before, which may then leave and start its loader again.
     connect(window, &TAC_1_Form::presented, this, &LessonPlayers::uncover);
-    connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::restartFinished);
+    connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::scheduleRestart);
     window->waitUnderneath();
     return window;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace player {
 
@@ -14,16 +15,25 @@ class TAC_1_Form;
 // The lesson windows for the coming lessons. Starting a player takes most of a second, so
 // whole lesson windows wait under the menu on the stage, each with its loader started and then
 // suspended; a lesson takes one, which only has to be raised. A finished lesson's window goes
-// back under the menu, and its loader is started again once the next lesson shows, so that the
-// restart does not compete with that lesson's first moments.
+// back under the menu once the next lesson covers it, and its loader is started again as soon
+// as that lesson's first frames have run (restartDelayMs after it showed), so that the restart
+// does not compete with them and a ready window waits for the lesson after.
 class LessonPlayers : public QObject
 {
     Q_OBJECT
 public:
     static const QString loaderMovie;
-    // A restarted loader is ready again in about 0.2 s, so with two waiting the next lesson
-    // finds one ready.
-    static constexpr int defaultPoolSize = 2;
+    // Windows waiting under the menu. Each holds a Ruffle of its own, about 100 MiB; a
+    // restarted loader is ready again in about 0.1 s, so one that waits is ready for the next
+    // lesson, and while a lesson is up one more is started should none wait.
+    static constexpr int defaultPoolSize = 1;
+    // From a lesson's first frame to the restart of the loaders it uncovered: a few frames of
+    // the lesson's own on the screen first.
+    static constexpr int restartDelayMs = 50;
+    // From a waiting loader's first frame to its suspension: hidden from Chromium at the menu,
+    // where it costs nothing then; while a lesson is up, visible, so that it shows the next
+    // lesson's first frame at once.
+    static constexpr int suspendDelayMs = 100;
 
     // stage: the widget that the lesson windows cover when up and wait under otherwise.
     LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings, LessonHost &host,
@@ -44,8 +54,9 @@ public:
     // Starts waiting windows until the pool is full: when the program starts, not at every
     // lesson, since finished windows come back.
     void prepare();
-    // Starts the loaders of the finished windows again; called once the next lesson shows,
-    // or when no lesson follows.
+    // Starts the loaders of the finished windows again, and a new window should none wait
+    // while a lesson is up; called restartDelayMs after the next lesson shows, or when no
+    // lesson follows.
     void restartFinished();
     int waitingCount() const { return int(m_pool.size()); }
     // Every lesson window there is, waiting, up or finished.
@@ -60,6 +71,8 @@ signals:
 private:
     TAC_1_Form *create();
     void release(TAC_1_Form *window);
+    void scheduleRestart();
+    bool lessonUp() const;
 
     QString m_folder;
     FlashPlayer::Settings m_settings;
@@ -71,6 +84,7 @@ private:
     QList<TAC_1_Form *> m_pool;
     QList<TAC_1_Form *> m_finished;
     QList<TAC_1_Form *> m_covering; // finished, still on the screen
+    QTimer m_restartTimer;
 };
 
 } // namespace player

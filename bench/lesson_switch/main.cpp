@@ -1,6 +1,7 @@
-// bench_lesson_switch b2b|dwell SWITCHES, or bench_lesson_switch anchor CHROMIUM (see run.sh):
-// lesson switches in the player's main window, the memory of the process tree over them, and
-// the Chromium anchor.
+// bench_lesson_switch b2b|dwell [--switches N] [--lesson-size MB], or bench_lesson_switch anchor
+// CHROMIUM (see run.sh): lesson switches in the player's main window, the memory of the process
+// tree over them, and the Chromium anchor. --lesson-size makes every lesson a movie of about MB
+// MiB, its first frame holding that much binary data, as a lesson with big pictures would.
 //
 // One switch runs from a lesson's next command to the next lesson's first frame: the old
 // window closing, the dispatch, the next window taking a player, the loader reading and
@@ -11,6 +12,8 @@
 #include "player/Main.h"
 #include "Chromium.h"
 #include "HttpServer.h"
+#include "LessonFile.h"
+#include "LessonTable.h"
 #include "ProcessTree.h"
 #include "Stats.h"
 #include "gui/StartUp.h"
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -100,8 +104,9 @@ double anchorMedian(const QString &chromium, int runs)
                                                                       : "application/octet-stream";
         serve("/ruffle/" + name.toUtf8(), readFile(ruffle.filePath(name)), type);
     }
-    const player::CjkFont font = player::findCjkFont();
-    serve("/fonts/cjk", player::fontFace(font.file, font.index), "application/octet-stream");
+    // The player's own face, so that the anchor reads and keeps what the player does.
+    const player::CjkFont &font = player::playerCjkFont();
+    serve("/fonts/cjk", player::sharedFontFace(font.file, font.index), "application/octet-stream");
     serve("/done", "", "text/plain");
     QUrl url = server.url(QStringLiteral("/"));
     QUrlQuery query;
@@ -117,10 +122,99 @@ double anchorMedian(const QString &chromium, int runs)
     return times.isEmpty() ? -1 : bench::percentile(times, 0.5);
 }
 
+QByteArray inflated(const QByteArray &body, quint32 length)
+{
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    uLongf outLength = length;
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &outLength,
+                   reinterpret_cast<const Bytef *>(body.constData()), uLong(body.size())) != Z_OK)
+        return {};
+    out.resize(qsizetype(outLength));
+    return out;
+}
+
+void putU32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+// The movie, uncompressed, with a DefineBinaryData tag of megabytes MiB before its first
+// ShowFrame; empty when it is no movie this can read.
+QByteArray padded(const QByteArray &movie, int megabytes)
+{
+    if (movie.size() < 9 || (!movie.startsWith("FWS") && !movie.startsWith("CWS")))
+        return {};
+    const quint32 length = quint8(movie[4]) | quint8(movie[5]) << 8 | quint8(movie[6]) << 16 |
+                           quint32(quint8(movie[7])) << 24;
+    QByteArray body = movie.startsWith("CWS") ? inflated(movie.mid(8), length - 8) : movie.mid(8);
+    if (body.isEmpty())
+        return {};
+    const int rectBits = 5 + 4 * (quint8(body[0]) >> 3);
+    qsizetype at = (rectBits + 7) / 8 + 4;
+    while (at + 2 <= body.size()) {
+        const int header = quint8(body[at]) | quint8(body[at + 1]) << 8;
+        const int code = header >> 6;
+        qsizetype size = header & 0x3F;
+        qsizetype next = at + 2;
+        if (size == 0x3F) {
+            if (next + 4 > body.size())
+                return {};
+            size = qsizetype(quint8(body[next]) | quint8(body[next + 1]) << 8 |
+                             quint8(body[next + 2]) << 16 | quint32(quint8(body[next + 3])) << 24);
+            next += 4;
+        }
+        if (code == 1 || code == 0)
+            break;
+        at = next + size;
+    }
+    if (at + 2 > body.size())
+        return {};
+    const quint32 data = quint32(megabytes) * 1024 * 1024;
+    QByteArray tag(2 + 4 + 2 + 4, '\0');
+    tag[0] = char((87 << 6 | 0x3F) & 0xFF);
+    tag[1] = char((87 << 6 | 0x3F) >> 8);
+    putU32(tag, 2, data + 6);
+    tag[6] = char(0xF0); // a character id that the lesson does not use
+    tag[7] = char(0xFF);
+    QByteArray filler(qsizetype(data), Qt::Uninitialized);
+    quint32 state = 2463534242u; // not all zeros, as pictures are not
+    for (qsizetype i = 0; i < filler.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        filler[i] = char(state);
+    }
+    body.insert(at, tag + filler);
+    QByteArray out = "FWS" + movie.mid(3, 5) + body;
+    putU32(out, 4, quint32(out.size()));
+    return out;
+}
+
+// A copy of course (its BAK folder) in dir with every lesson padded to about megabytes MiB.
+bool writePaddedCourse(const QString &course, const QString &dir, int megabytes)
+{
+    if (!QDir().mkpath(dir + QStringLiteral("/BAK")))
+        return false;
+    for (const int code : lessons::lessonCodes()) {
+        const QString name = lessons::lessonFilePath(code);
+        const QByteArray movie = padded(lessons::unshiftLesson(readFile(course + name)), megabytes);
+        QFile out(dir + QLatin1Char('/') + name);
+        if (movie.isEmpty() || !out.open(QIODevice::WriteOnly) ||
+            out.write(lessons::shiftLesson(movie)) != movie.size())
+            return false;
+    }
+    return true;
+}
+
 struct Figures
 {
     QList<double> switchMs;
     QList<double> holdMs; // from a lesson's first frame to its next command (dwell)
+    // Each switch's part until the next window took its player, and whether that player's
+    // loader was ready then.
+    QList<double> takeMs;
+    int takenReady = 0;
     int stalls = 0;
     bool completed = false;
     TreeMemory after20;
@@ -152,6 +246,7 @@ private:
         QObject::disconnect(m_commands);
         m_lesson = lesson;
         m_takenReady = lesson->isMovieReady();
+        m_takenNs = m_clock.nsecsElapsed();
         m_lessonShown = false;
         m_lessonDone = false;
         m_commands = QObject::connect(lesson, &player::FlashPlayer::fsCommand,
@@ -197,6 +292,8 @@ private:
     void addSwitch(qint64 endNs)
     {
         figures.switchMs.append((endNs - m_nextNs) / 1e6);
+        figures.takeMs.append((m_takenNs - m_nextNs) / 1e6);
+        figures.takenReady += m_takenReady ? 1 : 0;
         if (figures.switchMs.size() == 20)
             figures.after20 = treeMemory();
         if (figures.switchMs.size() == m_switches) {
@@ -255,6 +352,7 @@ private:
     QPointer<player::FlashPlayer> m_lesson;
     QMetaObject::Connection m_commands;
     bool m_takenReady = false;
+    qint64 m_takenNs = 0;
     bool m_lessonShown = false;
     bool m_lessonDone = false;
     bool m_finished = false;
@@ -263,15 +361,19 @@ private:
     qint64 m_nextNs = 0;
 };
 
-void printFigures(const Figures &figures, bool dwell, int switches)
+void printFigures(const Figures &figures, bool dwell, int switches, int lessonMiB)
 {
     const char *name = dwell ? "lesson_switch_dwell" : "lesson_switch";
     const char *memory = dwell ? "dwell_" : "";
+    if (lessonMiB > 0)
+        std::printf("%s_lesson_size %d MiB\n", name, lessonMiB);
     std::printf("%s_count %d switches\n", name, int(figures.switchMs.size()));
     std::printf("%s_stalls %d stalls\n", name, figures.stalls);
     std::printf("%s_p50 %.0f ms\n", name, bench::percentile(figures.switchMs, 0.50));
     std::printf("%s_p95 %.0f ms\n", name, bench::percentile(figures.switchMs, 0.95));
     std::printf("%s_max %.0f ms\n", name, bench::percentile(figures.switchMs, 1.0));
+    std::printf("%s_take_p50 %.0f ms\n", name, bench::percentile(figures.takeMs, 0.50));
+    std::printf("%s_taken_ready %d switches\n", name, figures.takenReady);
     if (dwell)
         std::printf("%s_hold_p50 %.0f ms\n", name, bench::percentile(figures.holdMs, 0.50));
     if (figures.after20.rssKiB > 0) {
@@ -284,6 +386,8 @@ void printFigures(const Figures &figures, bool dwell, int switches)
                         100.0 * (b.rssKiB - a.rssKiB) / a.rssKiB);
             std::printf("%spss_growth_%d %.1f %%\n", memory, switches,
                         100.0 * (b.pssKiB - a.pssKiB) / a.pssKiB);
+            std::printf("%spss_growth_per_switch %.1f KiB\n", memory,
+                        double(b.pssKiB - a.pssKiB) / (switches - 20));
         }
     }
     std::fflush(stdout);
@@ -294,9 +398,25 @@ void printFigures(const Figures &figures, bool dwell, int switches)
 int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (argc < 3 || (mode != "b2b" && mode != "dwell" && mode != "anchor")) {
-        std::fprintf(stderr, "usage: %s b2b|dwell SWITCHES, or %s anchor CHROMIUM\n", argv[0],
-                     argv[0]);
+    int switches = 200;
+    int lessonMiB = 0;
+    bool usage = argc < 2 || (mode != "b2b" && mode != "dwell" && mode != "anchor") ||
+                 (mode == "anchor" && argc < 3);
+    for (int i = 2; mode != "anchor" && i < argc && !usage; i += 2) {
+        const QByteArray option(argv[i]);
+        const int value = i + 1 < argc ? atoi(argv[i + 1]) : 0;
+        if (option == "--switches" && value > 20)
+            switches = value;
+        else if (option == "--lesson-size" && value > 0)
+            lessonMiB = value;
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr,
+                     "usage: %s b2b|dwell [--switches N (over 20; 200)] [--lesson-size MB], or "
+                     "%s anchor CHROMIUM\n",
+                     argv[0], argv[0]);
         return 2;
     }
     // As the player starts: the same flags, scheme and scene graph backend.
@@ -309,13 +429,21 @@ int main(int argc, char *argv[])
         return 0;
     }
     const bool dwell = mode == "dwell";
-    const int switches = qMax(50, atoi(argv[2]));
+    QString course =
+        dwell ? QStringLiteral(VERADANE_BENCH_DWELL_COURSE) : QStringLiteral(VERADANE_BENCH_COURSE);
+    QTemporaryDir paddedCourse;
+    if (lessonMiB > 0) {
+        if (!writePaddedCourse(course, paddedCourse.path(), lessonMiB)) {
+            std::fprintf(stderr, "cannot write lessons of %d MiB in %s\n", lessonMiB,
+                         qPrintable(paddedCourse.path()));
+            return 1;
+        }
+        course = paddedCourse.path() + QLatin1Char('/');
+    }
 
     player::FlashPlayer::Settings settings;
     settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
-    player::TMain_Form window(dwell ? QStringLiteral(VERADANE_BENCH_DWELL_COURSE)
-                                    : QStringLiteral(VERADANE_BENCH_COURSE),
-                              player::TMain_Form::menuMovie, settings);
+    player::TMain_Form window(course, player::TMain_Form::menuMovie, settings);
     window.show();
     SwitchRun run(window, dwell, switches);
 
@@ -330,7 +458,7 @@ int main(int argc, char *argv[])
 
     if (dwell)
         std::printf("lesson_switch_dwell_ms %d ms\n", VERADANE_BENCH_DWELL_MS);
-    printFigures(run.figures, dwell, switches);
+    printFigures(run.figures, dwell, switches, lessonMiB);
     if (!run.figures.completed) {
         std::fprintf(stderr, "only %d of %d switches measured\n", int(run.figures.switchMs.size()),
                      switches);

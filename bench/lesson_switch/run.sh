@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# bench/lesson_switch/run.sh BUILD [SWITCHES] [--cores N]: lesson switches in the player's main
+# bench/lesson_switch/run.sh BUILD [--switches N] [--lesson-size MB] [--cores N] [--modes "b2b
+# dwell anchor"]: lesson switches in the player's main
 # window, back to back (b2b: each lesson sends its next command from its first frame) and held
 # (dwell: each lesson is held a while before its next command, the hold left out), the memory
 # of the process tree over them, and Debian's Chromium with Ruffle opening the same lesson
-# movie. --cores N runs it all on N of the CPUs this script may use.
+# movie. --switches N: switches measured per mode (200). --lesson-size MB: every lesson a movie of
+# about MB MiB. --cores N runs it all on N of the CPUs this script may use. The growth printed is
+# that of the tree's memory from the 20th switch to the last.
 # Prints `name value unit` lines.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
-switches=200
+options=()
 cores=
+modes="b2b dwell anchor"
 while [ $# -gt 0 ]; do
     case "$1" in
     --cores) cores=${2:?--cores needs a count}; shift 2 ;;
-    *) switches=$1; shift ;;
+    --switches | --lesson-size) options+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --modes) modes=${2:?--modes needs a list}; shift 2 ;;
+    # The switch count alone, as before.
+    [0-9]*) options+=(--switches "$1"); shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -26,10 +34,13 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 bench=$build/bench/lesson_switch/bench_lesson_switch
 status=0
 # Each mode in a fresh process, every one bounded: a stall is reported, never waited out.
-for mode in b2b dwell; do
-    "${bench_pin_command[@]}" timeout -k 10 1800 "$root/cmake/with-xvfb.sh" \
-        "$bench" "$mode" "$switches" || status=1
+for mode in $modes; do
+    if [ "$mode" = anchor ]; then
+        "${bench_pin_command[@]}" timeout -k 10 900 "$root/cmake/with-xvfb.sh" \
+            "$bench" anchor "$(command -v chromium)" || status=1
+    else
+        "${bench_pin_command[@]}" timeout -k 10 3600 "$root/cmake/with-xvfb.sh" \
+            "$bench" "$mode" "${options[@]}" || status=1
+    fi
 done
-"${bench_pin_command[@]}" timeout -k 10 900 "$root/cmake/with-xvfb.sh" \
-    "$bench" anchor "$(command -v chromium)" || status=1
 exit $status

@@ -6,6 +6,8 @@
 // utime + stime over that window, in per cent of one core: every process's own times are read
 // every 200 ms, so a process that ends in the window counts up to its last reading and one
 // that starts in it counts whole. Memory and the process count are read at the window's end.
+// The player's CPU is also given per thread name (the process's role and the thread's name,
+// threads of one name added up), so that one sees where it goes.
 #include "Chromium.h"
 #include "HttpServer.h"
 #include "MenuScreen.h"
@@ -21,10 +23,12 @@
 #include <QHash>
 #include <QPair>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -53,7 +57,7 @@ bool waitForMenu(QScreen *screen, const std::function<bool()> &running)
     return false;
 }
 
-// The CPU time a process tree uses from the first sample on.
+// The CPU time a process tree uses from the first sample on, in all and by thread name.
 class TreeCpu
 {
 public:
@@ -69,6 +73,13 @@ public:
             if (!m_first.contains(key))
                 m_first.insert(key, m_sampled ? 0 : cpu.cpuTicks);
             m_last.insert(key, cpu.cpuTicks);
+            for (const bench::ThreadCpu &thread : bench::threadsCpu(pid)) {
+                const QPair<qint64, qint64> tkey(thread.tid, thread.startTick);
+                if (!m_threadFirst.contains(tkey))
+                    m_threadFirst.insert(tkey, m_sampled ? 0 : thread.cpuTicks);
+                m_threadLast.insert(tkey, thread.cpuTicks);
+                m_threadName.insert(tkey, thread.name);
+            }
         }
         m_sampled = true;
     }
@@ -81,11 +92,28 @@ public:
         return total;
     }
 
+    // Ticks by thread name, the busiest first.
+    QList<QPair<QString, qint64>> ticksByThread() const
+    {
+        QHash<QString, qint64> byName;
+        for (auto it = m_threadLast.cbegin(); it != m_threadLast.cend(); ++it)
+            byName[m_threadName.value(it.key())] += it.value() - m_threadFirst.value(it.key());
+        QList<QPair<QString, qint64>> list;
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+            list.append({it.key(), it.value()});
+        std::sort(list.begin(), list.end(),
+                  [](const auto &a, const auto &b) { return a.second > b.second; });
+        return list;
+    }
+
 private:
     qint64 m_root;
     bool m_sampled = false;
     QHash<QPair<qint64, qint64>, qint64> m_first;
     QHash<QPair<qint64, qint64>, qint64> m_last;
+    QHash<QPair<qint64, qint64>, qint64> m_threadFirst;
+    QHash<QPair<qint64, qint64>, qint64> m_threadLast;
+    QHash<QPair<qint64, qint64>, QString> m_threadName;
 };
 
 struct Idle
@@ -94,6 +122,7 @@ struct Idle
     double rssMiB = 0;
     double pssMiB = 0;
     int processes = 0;
+    QList<QPair<QString, double>> threads; // per cent of one core by thread name
 };
 
 Idle watch(qint64 root, int seconds, const std::function<bool()> &running)
@@ -115,6 +144,8 @@ Idle watch(qint64 root, int seconds, const std::function<bool()> &running)
     idle.rssMiB = bench::rssBytes(tree) / (1024.0 * 1024.0);
     idle.pssMiB = bench::pssBytes(tree) / (1024.0 * 1024.0);
     idle.processes = int(tree.size());
+    for (const auto &[name, ticks] : cpu.ticksByThread())
+        idle.threads.append({name, 100.0 * ticks / sysconf(_SC_CLK_TCK) / elapsedS});
     return idle;
 }
 
@@ -174,6 +205,19 @@ void printIdle(const char *name, const Idle &idle)
     std::fflush(stdout);
 }
 
+// Thread names keep only letters, digits and '_' in the figure's name, as "renderer_Compositor".
+void printThreads(const char *name, const Idle &idle)
+{
+    for (const auto &[thread, percent] : idle.threads) {
+        if (percent < 0.1)
+            break;
+        QString key = thread;
+        key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
+        std::printf("%s_thread_cpu_%s %.1f %%\n", name, qPrintable(key), percent);
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -207,11 +251,13 @@ int main(int argc, char *argv[])
     if (player.cpuPercent < 0)
         return 1;
     printIdle("player_idle", player);
+    printThreads("player_idle", player);
 
     const Idle anchor = runAnchor(stage, chromium, seconds, screen);
     if (anchor.cpuPercent < 0)
         return 1;
     printIdle("anchor_idle", anchor);
+    printThreads("anchor_idle", anchor);
     std::printf("player_idle_cpu_ratio %.2f\n", player.cpuPercent / anchor.cpuPercent);
     std::printf("player_idle_pss_ratio %.2f\n", player.pssMiB / anchor.pssMiB);
     return 0;

@@ -3,7 +3,7 @@
 # shows, SECONDS (30) from the menu's first frame on the screen: the CPU time, memory and
 # processes of its whole process tree; the same for Debian's Chromium in kiosk mode on the
 # same display, with the same Ruffle files and menu movie from a loopback HTTP server; and the
-# ratios. Prints `name value unit` lines.
+# ratios, and the player's CPU by thread name. Prints `name value unit` lines.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-30}

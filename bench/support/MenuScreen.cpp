@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QUrlQuery>
 
@@ -32,20 +31,14 @@ QUrl serveMenuAnchor(testsupport::HttpServer &server, const QString &page, const
         serveFile("/ruffle/" + name.toUtf8(), ruffle.filePath(name),
                   name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript");
     }
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"),
-                  {QStringLiteral("-f"), QStringLiteral("%{file}\n%{fullname}"),
-                   QStringLiteral("Noto Sans CJK SC:lang=zh-cn")});
-    fcMatch.waitForFinished();
-    const QStringList font =
-        QString::fromUtf8(fcMatch.readAllStandardOutput()).split(QLatin1Char('\n'));
-    serveFile("/fonts/cjk", font.value(0), "application/octet-stream");
+    // The player's own face, so that the anchor reads and keeps what the player does.
+    serveFile("/fonts/cjk", QStringLiteral(VERADANE_CJK_FACE), "application/octet-stream");
     testsupport::HttpServer::Response done;
     done.status = 204;
     server.serve("/done", done);
     QUrl url = server.url(QStringLiteral("/"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fontname"), font.value(1).section(QLatin1Char(','), 0, 0));
+    query.addQueryItem(QStringLiteral("fontname"), QStringLiteral(VERADANE_CJK_FACE_NAME));
     url.setQuery(query);
     return url;
 }

@@ -80,6 +80,62 @@ ProcessCpu processCpu(qint64 pid)
                       fields.at(11).toLongLong() + fields.at(12).toLongLong()};
 }
 
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString typeOf(qint64 pid)
+{
+    const QList<QByteArray> arguments =
+        readAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+    for (const QByteArray &argument : arguments) {
+        if (argument.startsWith("--type="))
+            return QString::fromLatin1(argument.mid(7));
+    }
+    return {};
+}
+
+QString roleOf(qint64 pid)
+{
+    const QString type = typeOf(pid);
+    // Renderers are forked from the zygote and keep its command line.
+    if (type == QLatin1String("zygote") &&
+        typeOf(parentOf(QString::number(pid))) == QLatin1String("zygote"))
+        return QStringLiteral("renderer");
+    if (!type.isEmpty())
+        return type;
+    return QString::fromLocal8Bit(readAll(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+}
+} // namespace
+
+QList<ThreadCpu> threadsCpu(qint64 pid)
+{
+    QList<ThreadCpu> threads;
+    const QString role = roleOf(pid);
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &entry : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray line = readAll(tasks + QLatin1Char('/') + entry + QStringLiteral("/stat"));
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 20)
+            continue;
+        ThreadCpu thread;
+        thread.tid = entry.toLongLong();
+        thread.startTick = fields.at(19).toLongLong();
+        thread.name =
+            role + QLatin1Char('/') + QString::fromLocal8Bit(line.mid(open + 1, close - open - 1));
+        thread.cpuTicks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+        threads.append(thread);
+    }
+    return threads;
+}
+
 bool anyAlive(const QList<qint64> &pids)
 {
     return std::any_of(pids.begin(), pids.end(),

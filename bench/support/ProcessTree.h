@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 namespace bench {
 
@@ -24,5 +25,17 @@ struct ProcessCpu
 
 // The CPU time a process has used so far; startTick -1 when it is gone.
 ProcessCpu processCpu(qint64 pid);
+
+struct ThreadCpu
+{
+    qint64 tid = 0;
+    qint64 startTick = -1;
+    QString name; // the process's role and the thread's own name, as "renderer/Compositor"
+    qint64 cpuTicks = 0;
+};
+
+// Every thread of the process. The role is Chromium's --type for its helper processes
+// ("renderer", "gpu-process", "utility", "zygote"), else the process's command name.
+QList<ThreadCpu> threadsCpu(qint64 pid);
 
 } // namespace bench

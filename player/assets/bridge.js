@@ -8,6 +8,10 @@
     if (!document.createElement("canvas").getContext("webgl"))
         config.preferredRenderer = "canvas";
     const fontName = query.get("fontname");
+    // Ruffle looks for gamepads at every frame, which costs the page's thread and Chromium's
+    // gamepad polling; no lesson takes a gamepad.
+    if (navigator.getGamepads)
+        navigator.getGamepads = function () { return []; };
     if (font && fontName) {
         config.fontSources = [font];
         config.defaultFonts = { sans: [fontName], serif: [fontName], typewriter: [fontName] };
@@ -73,26 +77,37 @@
         }).observe(container, { childList: true });
     }
 
+    function markStarted() {
+        started = true;
+        element.focus();
+        if (bridge)
+            bridge.movieStarted();
+    }
+
     // Ruffle reports the movie's header as "loadeddata"; its first frame runs on the
     // next ticks of its animation loop, which run before our animation-frame callbacks.
     function watchFirstFrame(ours) {
         let frames = 0;
         function step() {
-            if (ours !== generation)
+            if (ours !== generation || started)
                 return;
             if (++frames < 3 || !ruffle.isPlaying) {
                 requestAnimationFrame(step);
                 return;
             }
-            started = true;
-            element.focus();
-            if (bridge)
-                bridge.movieStarted();
+            markStarted();
         }
         requestAnimationFrame(step);
     }
     element.addEventListener("loadeddata", function () { watchFirstFrame(generation); });
     ruffle.addFSCommandHandler(function (command, args) {
+        // A movie may say itself that its first frame has run and its callbacks are there,
+        // sooner than the frames above tell.
+        if (String(command) === "veradane:ready") {
+            if (!started)
+                markStarted();
+            return true;
+        }
         if (bridge)
             bridge.fsCommand(String(command), String(args));
         return true;

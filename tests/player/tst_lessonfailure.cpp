@@ -233,6 +233,25 @@ private slots:
         QTest::newRow("not compressed")
             << "BackgroundLessonPlain.swf" << QByteArray("FWS") << QColor(0x1B, 0x9A, 0x6A);
     }
+    // The loader reports a lesson shown from the lesson's first frame: one that leaves at
+    // once is stopped, as the host stops it, before the Loader could complete.
+    void lessonThatLeavesAtOnceIsShown()
+    {
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        QVERIFY(writeLesson(folder, 23, readMovie(QStringLiteral("LeavingLesson.swf"))));
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
+        connect(fls.get(), &FlashPlayer::fsCommand, this, [&fls](const QString &command) {
+            if (command == QLatin1String("Class"))
+                fls->suspend();
+        });
+        fls->callFunction(player::LessonRequest(23));
+        QTRY_VERIFY_WITH_TIMEOUT(sawCommand(commands, QStringLiteral("veradane:lessonShown")),
+                                 15000);
+        QVERIFY(sawCommand(commands, QStringLiteral("Class"), QStringLiteral("Class12")));
+    }
     void showsTheLessonsBackground()
     {
         QFETCH(QString, movie);

@@ -1,5 +1,4 @@
 import flash.display.Loader;
-import flash.display.LoaderInfo;
 import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
@@ -27,7 +26,9 @@ class Load1 {
 
 	static var fileName:TextField;
 	static var urlLoader:URLLoader;
+	static var loader:Loader;
 	static var failed = false;
+	static var shown = false;
 
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
@@ -39,6 +40,8 @@ class Load1 {
 		urlLoader = new URLLoader();
 		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
 		urlLoader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onReadFailed);
+		// mySetText is there from now on: the host need not wait for more frames.
+		flash.Lib.fscommand("veradane:ready", "");
 	}
 
 	static function mySetText(path:String):Void {
@@ -63,18 +66,28 @@ class Load1 {
 		var colour = backgroundColour(bytes);
 		if (colour != null)
 			flash.Lib.current.stage.color = colour;
-		var loader = new Loader();
-		loader.contentLoaderInfo.addEventListener(Event.COMPLETE, onBytesLoaded);
+		loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onBytesFailed);
+		// The loader, not its content: a loader of SWF 10 or later may not move an
+		// ActionScript 2 lesson out of its Loader (Error #2180), and then would show none.
+		flash.Lib.current.addChild(loader);
+		// The lesson counts as shown once its first frame has run, not at the Loader's COMPLETE:
+		// a lesson that leaves on its first frame is gone before that ever comes. Ruffle adds
+		// the lesson to the Loader right after its first frame's scripts; the end of a frame
+		// with the lesson there is the rule for a movie that Ruffle adds without an event.
+		loader.addEventListener(Event.ADDED, onLessonFrame);
+		flash.Lib.current.addEventListener(Event.EXIT_FRAME, onLessonFrame);
 		// A domain of its own: the lesson is a Haxe movie too, and in a child domain its
 		// runtime classes would resolve to the loader's, stripped of what the loader never uses.
 		loader.loadBytes(bytes, new LoaderContext(false, new ApplicationDomain()));
 	}
 
-	static function onBytesLoaded(event:Event):Void {
-		// The loader, not its content: a loader of SWF 10 or later may not move an
-		// ActionScript 2 lesson out of its Loader (Error #2180), and then would show none.
-		flash.Lib.current.addChild(cast(event.target, LoaderInfo).loader);
+	static function onLessonFrame(event:Event):Void {
+		if (shown || loader.content == null)
+			return;
+		shown = true;
+		loader.removeEventListener(Event.ADDED, onLessonFrame);
+		flash.Lib.current.removeEventListener(Event.EXIT_FRAME, onLessonFrame);
 		// Tells the host that the lesson is on the stage and takes input from now on.
 		flash.Lib.fscommand("veradane:lessonShown", "");
 	}
