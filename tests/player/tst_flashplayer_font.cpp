@@ -110,150 +110,140 @@ class TestFlashPlayerFont : public QObject
 {
     Q_OBJECT
 private slots:
-    void findsAChineseFont();
-    void extractsTheFaceOfACollection();
-    void refusesWhatIsNoFace_data();
-    void refusesWhatIsNoFace();
-    void playerFaceDrawsEveryCharacter_data();
-    void playerFaceDrawsEveryCharacter();
-    void playerFaceIsNamedAsRuffleFindsIt();
-};
-
-void TestFlashPlayerFont::findsAChineseFont()
-{
-    const CjkFont font = player::findCjkFont();
-    QVERIFY2(QFile::exists(font.file), qPrintable(font.file));
-    QVERIFY(!font.fullName.isEmpty());
-    QVERIFY(font.index >= 0);
-}
-
-void TestFlashPlayerFont::extractsTheFaceOfACollection()
-{
-    const CjkFont font = player::findCjkFont();
-    const QByteArray face = player::fontFace(font.file, font.index);
-    QVERIFY(!face.isEmpty());
-    QFile whole(font.file);
-    QVERIFY(whole.open(QIODevice::ReadOnly));
-    if (whole.peek(4) == "ttcf")
-        QVERIFY(face.size() < whole.size());
-    else
-        QCOMPARE(face, whole.readAll());
-    const QRawFont raw(face, 24);
-    QVERIFY(raw.isValid());
-    QVERIFY(font.fullName.startsWith(raw.familyName()));
-    for (const QChar c : QStringLiteral("进入课程退出A"))
-        QVERIFY2(raw.supportsCharacter(c), qPrintable(QString(c)));
-}
-
-void TestFlashPlayerFont::refusesWhatIsNoFace_data()
-{
-    QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<int>("index");
-    QTest::newRow("index beyond the collection") << QByteArray() << 999;
-    QTest::newRow("negative index") << QByteArray() << -1;
-    QTest::newRow("truncated collection") << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x20", 16) << 0;
-    QTest::newRow("table beyond the end") << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10"
-                                                        "\0\1\0\0\0\1\0\0\0\0\0\0"
-                                                        "headxxxx\x7f\0\0\0\0\0\0\x10",
-                                                        44)
-                                          << 0;
-}
-
-void TestFlashPlayerFont::refusesWhatIsNoFace()
-{
-    QFETCH(QByteArray, contents);
-    QFETCH(int, index);
-    QString file = player::findCjkFont().file;
-    QTemporaryDir dir;
-    if (!contents.isEmpty()) {
-        file = dir.filePath(QStringLiteral("broken.ttc"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(contents);
+    void findsAChineseFont()
+    {
+        const CjkFont font = player::findCjkFont();
+        QVERIFY2(QFile::exists(font.file), qPrintable(font.file));
+        QVERIFY(!font.fullName.isEmpty());
+        QVERIFY(font.index >= 0);
     }
-    QFile whole(file);
-    QVERIFY(whole.open(QIODevice::ReadOnly));
-    if (whole.peek(4) != "ttcf")
-        QSKIP("the system's Chinese font is no collection");
-    QCOMPARE(player::fontFace(file, index), QByteArray());
-}
-
-void TestFlashPlayerFont::playerFaceDrawsEveryCharacter_data()
-{
-    QTest::addColumn<QList<char32_t>>("characters");
-    QTest::addColumn<int>("least"); // what glibc's table holds, give or take
-    QTest::newRow("ASCII and Latin-1") << decodedCharacters("ISO-8859-1", false) << 190;
-    QTest::newRow("GBK, code page 936") << decodedCharacters("CP936", true) << 21000;
-    QTest::newRow("GBK, single bytes") << decodedCharacters("CP936", false) << 95;
-    QTest::newRow("GB18030, two-byte codes") << decodedCharacters("GB18030", true) << 21000;
-    QTest::newRow("the menu's, the demo course's and the tests' text")
-        << sourceCharacters(QStringLiteral(VERADANE_FONT_TEXT_SOURCES).split(QLatin1Char('|')))
-        << 150;
-}
-
-// Every character has a glyph in the cut face, and draws there as in the system's whole face:
-// the same outline and the same advance.
-void TestFlashPlayerFont::playerFaceDrawsEveryCharacter()
-{
-    QFETCH(QList<char32_t>, characters);
-    QFETCH(int, least);
-    QVERIFY2(characters.size() >= least, qPrintable(QString::number(characters.size())));
-
-    // At the size of the faces' em, so that outlines compare in the fonts' own units.
-    constexpr int em = 1000;
-    const CjkFont &font = player::playerCjkFont();
-    const QRawFont cut(player::sharedFontFace(font.file, font.index), em, QFont::PreferNoHinting);
-    const CjkFont system = player::findCjkFont();
-    const QRawFont whole(player::sharedFontFace(system.file, system.index), em,
-                         QFont::PreferNoHinting);
-    QVERIFY(cut.isValid());
-    QVERIFY(whole.isValid());
-    QStringList missing;
-    QStringList changed;
-    for (const char32_t c : characters) {
-        const QString text = QString::fromUcs4(&c, 1);
-        const QString name = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-        const QList<quint32> glyphs = cut.glyphIndexesForString(text);
-        const QPainterPath path =
-            glyphs.size() == 1 ? cut.pathForGlyph(glyphs.first()) : QPainterPath();
-        // A glyph that is there but has no outline draws nothing either.
-        if (glyphs.size() != 1 || glyphs.first() == 0 || (!QChar::isSpace(c) && path.isEmpty())) {
-            missing.append(name);
-            continue;
+    void extractsTheFaceOfACollection()
+    {
+        const CjkFont font = player::findCjkFont();
+        const QByteArray face = player::fontFace(font.file, font.index);
+        QVERIFY(!face.isEmpty());
+        QFile whole(font.file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        if (whole.peek(4) == "ttcf")
+            QVERIFY(face.size() < whole.size());
+        else
+            QCOMPARE(face, whole.readAll());
+        const QRawFont raw(face, 24);
+        QVERIFY(raw.isValid());
+        QVERIFY(font.fullName.startsWith(raw.familyName()));
+        for (const QChar c : QStringLiteral("进入课程退出A"))
+            QVERIFY2(raw.supportsCharacter(c), qPrintable(QString(c)));
+    }
+    void refusesWhatIsNoFace_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("index");
+        QTest::newRow("index beyond the collection") << QByteArray() << 999;
+        QTest::newRow("negative index") << QByteArray() << -1;
+        QTest::newRow("truncated collection")
+            << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x20", 16) << 0;
+        QTest::newRow("table beyond the end") << QByteArray("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10"
+                                                            "\0\1\0\0\0\1\0\0\0\0\0\0"
+                                                            "headxxxx\x7f\0\0\0\0\0\0\x10",
+                                                            44)
+                                              << 0;
+    }
+    void refusesWhatIsNoFace()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, index);
+        QString file = player::findCjkFont().file;
+        QTemporaryDir dir;
+        if (!contents.isEmpty()) {
+            file = dir.filePath(QStringLiteral("broken.ttc"));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(contents);
         }
-        // The one character that the whole face lacks is drawn by the cut (cjk-font.py).
-        const QList<quint32> wholeGlyphs = whole.glyphIndexesForString(text);
-        if (wholeGlyphs.size() != 1 || wholeGlyphs.first() == 0)
-            continue;
-        if (!sameOutline(path, whole.pathForGlyph(wholeGlyphs.first())) ||
-            cut.advancesForGlyphIndexes(glyphs) != whole.advancesForGlyphIndexes(wholeGlyphs))
-            changed.append(name);
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        if (whole.peek(4) != "ttcf")
+            QSKIP("the system's Chinese font is no collection");
+        QCOMPARE(player::fontFace(file, index), QByteArray());
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 characters have no glyph: %3")
-                                               .arg(missing.size())
-                                               .arg(characters.size())
-                                               .arg(missing.mid(0, 40).join(QLatin1Char(' ')))));
-    QVERIFY2(changed.isEmpty(),
-             qPrintable(QStringLiteral("%1 of %2 characters draw otherwise than in %3: %4")
-                            .arg(changed.size())
-                            .arg(characters.size())
-                            .arg(system.file, changed.mid(0, 40).join(QLatin1Char(' ')))));
-}
+    void playerFaceDrawsEveryCharacter_data()
+    {
+        QTest::addColumn<QList<char32_t>>("characters");
+        QTest::addColumn<int>("least"); // what glibc's table holds, give or take
+        QTest::newRow("ASCII and Latin-1") << decodedCharacters("ISO-8859-1", false) << 190;
+        QTest::newRow("GBK, code page 936") << decodedCharacters("CP936", true) << 21000;
+        QTest::newRow("GBK, single bytes") << decodedCharacters("CP936", false) << 95;
+        QTest::newRow("GB18030, two-byte codes") << decodedCharacters("GB18030", true) << 21000;
+        QTest::newRow("the menu's, the demo course's and the tests' text")
+            << sourceCharacters(QStringLiteral(VERADANE_FONT_TEXT_SOURCES).split(QLatin1Char('|')))
+            << 150;
+    }
+    // Every character has a glyph in the cut face, and draws there as in the system's whole face:
+    // the same outline and the same advance.
+    void playerFaceDrawsEveryCharacter()
+    {
+        QFETCH(QList<char32_t>, characters);
+        QFETCH(int, least);
+        QVERIFY2(characters.size() >= least, qPrintable(QString::number(characters.size())));
 
-void TestFlashPlayerFont::playerFaceIsNamedAsRuffleFindsIt()
-{
-    // Ruffle registers the face under its full name, which the page then asks for.
-    const CjkFont &font = player::playerCjkFont();
-    const QByteArray face = player::sharedFontFace(font.file, font.index);
-    const QRawFont raw(face, 24);
-    QVERIFY(raw.isValid());
-    QCOMPARE(font.fullName, player::findCjkFont().fullName);
-    QVERIFY2(font.fullName.startsWith(raw.familyName()), qPrintable(raw.familyName()));
-    // Cut, not the whole face of 16 MiB.
-    QVERIFY2(face.size() < 8 * 1024 * 1024, qPrintable(QString::number(face.size())));
-    // The same bytes for every player of the process.
-    QCOMPARE(player::sharedFontFace(font.file, font.index).constData(), face.constData());
-}
+        // At the size of the faces' em, so that outlines compare in the fonts' own units.
+        constexpr int em = 1000;
+        const CjkFont &font = player::playerCjkFont();
+        const QRawFont cut(player::sharedFontFace(font.file, font.index), em,
+                           QFont::PreferNoHinting);
+        const CjkFont system = player::findCjkFont();
+        const QRawFont whole(player::sharedFontFace(system.file, system.index), em,
+                             QFont::PreferNoHinting);
+        QVERIFY(cut.isValid());
+        QVERIFY(whole.isValid());
+        QStringList missing;
+        QStringList changed;
+        for (const char32_t c : characters) {
+            const QString text = QString::fromUcs4(&c, 1);
+            const QString name = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            const QList<quint32> glyphs = cut.glyphIndexesForString(text);
+            const QPainterPath path =
+                glyphs.size() == 1 ? cut.pathForGlyph(glyphs.first()) : QPainterPath();
+            // A glyph that is there but has no outline draws nothing either.
+            if (glyphs.size() != 1 || glyphs.first() == 0 ||
+                (!QChar::isSpace(c) && path.isEmpty())) {
+                missing.append(name);
+                continue;
+            }
+            // The one character that the whole face lacks is drawn by the cut (cjk-font.py).
+            const QList<quint32> wholeGlyphs = whole.glyphIndexesForString(text);
+            if (wholeGlyphs.size() != 1 || wholeGlyphs.first() == 0)
+                continue;
+            if (!sameOutline(path, whole.pathForGlyph(wholeGlyphs.first())) ||
+                cut.advancesForGlyphIndexes(glyphs) != whole.advancesForGlyphIndexes(wholeGlyphs))
+                changed.append(name);
+        }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 characters have no glyph: %3")
+                                .arg(missing.size())
+                                .arg(characters.size())
+                                .arg(missing.mid(0, 40).join(QLatin1Char(' ')))));
+        QVERIFY2(changed.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 characters draw otherwise than in %3: %4")
+                                .arg(changed.size())
+                                .arg(characters.size())
+                                .arg(system.file, changed.mid(0, 40).join(QLatin1Char(' ')))));
+    }
+    void playerFaceIsNamedAsRuffleFindsIt()
+    {
+        // Ruffle registers the face under its full name, which the page then asks for.
+        const CjkFont &font = player::playerCjkFont();
+        const QByteArray face = player::sharedFontFace(font.file, font.index);
+        const QRawFont raw(face, 24);
+        QVERIFY(raw.isValid());
+        QCOMPARE(font.fullName, player::findCjkFont().fullName);
+        QVERIFY2(font.fullName.startsWith(raw.familyName()), qPrintable(raw.familyName()));
+        // Cut, not the whole face of 16 MiB.
+        QVERIFY2(face.size() < 8 * 1024 * 1024, qPrintable(QString::number(face.size())));
+        // The same bytes for every player of the process.
+        QCOMPARE(player::sharedFontFace(font.file, font.index).constData(), face.constData());
+    }
+};
 
 QTEST_MAIN(TestFlashPlayerFont)
 
