@@ -43,7 +43,7 @@ private slots:
         QTest::newRow("the user's own compilers")
             << QByteArray("--js-flags=--no-liftoff-only,--no-wasm-lazy-compilation")
             << QByteArray("--js-flags=--no-liftoff-only,--no-wasm-lazy-compilation,"
-                          "--wasm-max-mem-pages=16384 --process-per-site");
+                          "--wasm-max-mem-pages=12288 --process-per-site");
         // clang-format on
     }
     void addsWhatThePlayersNeed()
