@@ -212,6 +212,7 @@ void FlashPlayer::navigate()
 {
     m_ready = false;
     m_pageBroken = false;
+    m_restartsInPage = 0;
     m_printed.clear();
     m_bridge->setGeneration(++m_generation);
     m_page->load(m_url);
@@ -364,10 +365,11 @@ void FlashPlayer::gotoFrame(const QString &target, int frame)
         return;
     m_suspended = false;
     unhide();
-    if (m_pageBroken) {
+    if (m_pageBroken || m_restartsInPage >= restartsPerPage) {
         navigate();
         return;
     }
+    ++m_restartsInPage;
     m_ready = false;
     m_printed.clear();
     m_page->runJavaScript(

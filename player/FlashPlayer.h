@@ -54,6 +54,10 @@ public:
     // and its sandbox rule.
     static void initialize();
 
+    // Ruffle's WebAssembly memory never shrinks and grows a little with each restart of the
+    // movie in the same page (about 70 KiB); after this many the page is loaded anew.
+    static constexpr int restartsPerPage = 50;
+
     // The movie's first frame has run.
     bool isMovieReady() const;
 
@@ -131,6 +135,7 @@ private:
     int m_failedGeneration = 0;
     // Ruffle cannot start again once it stopped; the page is loaded anew instead.
     bool m_pageBroken = false;
+    int m_restartsInPage = 0;
     QSet<QString> m_printed; // this start's reports so far, each printed once
 };
 

@@ -46,7 +46,16 @@
         const method = ((init && init.method) || (request && request.method) || "GET").toUpperCase();
         if (method !== "GET")
             return Promise.reject(new TypeError("Only GET reaches " + url.href));
-        const answer = kept.get(url.href) || load(url.href);
-        return answer.then(function (loaded) { return respond(url.href, loaded); });
+        const keptAnswer = kept.get(url.href);
+        if (keptAnswer) {
+            // Ruffle copies the font into its own memory. A copy of 5 MB at every restart
+            // waited for the garbage collector, which seldom came: it hands over the kept one.
+            return keptAnswer.then(function (loaded) {
+                const response = respond(url.href, Object.assign({}, loaded, { body: null }));
+                response.arrayBuffer = function () { return Promise.resolve(loaded.body); };
+                return response;
+            });
+        }
+        return load(url.href).then(function (loaded) { return respond(url.href, loaded); });
     };
 })();

@@ -137,6 +137,19 @@ private slots:
         QCOMPARE(commands.last().at(1).toString(), QStringLiteral("0"));
         QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), 1);
     }
+    void restartsPastTheBoundLoadThePageAnew()
+    {
+        auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
+        QVERIFY(fls->isMovieReady());
+        QSignalSpy loads(fls.get(), &QWebEngineView::loadStarted);
+        for (int i = 1; i <= FlashPlayer::restartsPerPage + 1; ++i) {
+            QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
+            fls->gotoFrame(QStringLiteral("_root"), 0);
+            QVERIFY(ready.wait(30000));
+            QCOMPARE(loads.size(), i > FlashPlayer::restartsPerPage ? 1 : 0);
+        }
+        QCOMPARE(numberIn(fls->callFunction(invoke(QStringLiteral("bump")))), 1);
+    }
     void otherFrameRequestsLeaveTheMovie()
     {
         const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
