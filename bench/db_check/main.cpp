@@ -30,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -207,14 +206,10 @@ int main(int argc, char *argv[])
     TempFolder sql2000Folder;
     sql2000Folder.writeConfig(config(sql2000StandIn.serverName(), QStringLiteral("wrong")));
     TempFolder portRefusedFolder;
-    {
-        // A port that was free a moment ago: nothing listens there.
-        QTcpServer closed;
-        if (!closed.listen(QHostAddress::LocalHost))
-            return 1;
-        portRefusedFolder.writeConfig(
-            config(QStringLiteral("127.0.0.1,%1").arg(closed.serverPort()), kPassword));
-    }
+    const QString refusedServer = testsupport::refusedServerName();
+    if (refusedServer.isEmpty())
+        return 1;
+    portRefusedFolder.writeConfig(config(refusedServer, kPassword));
 
     QProcessEnvironment checkEnvironment = QProcessEnvironment::systemEnvironment();
     checkEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <QSqlDatabase>
-#include <QTcpServer>
 #include <QTest>
 
 using common::ConnectionFailure;
@@ -220,9 +219,8 @@ private slots:
         QVERIFY(standIn.isRunning());
         QString server = standIn.serverName();
         if (arguments == QLatin1String("refused")) {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            server = QStringLiteral("127.0.0.1,%1").arg(closed.serverPort());
+            server = testsupport::refusedServerName();
+            QVERIFY(!server.isEmpty());
         }
         ConnectionOptions options;
         options.loginTimeoutSeconds = 2;

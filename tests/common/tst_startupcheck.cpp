@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QTcpServer>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -154,10 +153,8 @@ private slots:
         QVERIFY(standIn.isRunning());
         QString server = standIn.serverName();
         if (arguments == QLatin1String("refused")) {
-            // A port that was free a moment ago: nothing listens there.
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            server = QStringLiteral("127.0.0.1,%1").arg(closed.serverPort());
+            server = testsupport::refusedServerName();
+            QVERIFY(!server.isEmpty());
         }
         TempFolder folder;
         folder.writeConfig(testsupport::serverConfig(server, password, database) +

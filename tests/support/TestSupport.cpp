@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 
@@ -79,6 +80,14 @@ bool RestoredFile::restore()
     QFile file(m_path);
     m_restored = file.open(QIODevice::WriteOnly) && file.write(m_bytes) == m_bytes.size();
     return m_restored;
+}
+
+QString refusedServerName()
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        return QString();
+    return QStringLiteral("127.0.0.1,%1").arg(closed.serverPort());
 }
 
 QString serverConfig(const QString &serverName, const QString &password, const QString &database)

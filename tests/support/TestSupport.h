@@ -69,6 +69,10 @@ void addRefusedFileRows(const QStringList &kinds);
 // false with the reason in why where it cannot be done.
 bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why);
 
+// A ServerName for a loopback port that was free a moment ago, where nothing listens; empty
+// when no port could be had.
+QString refusedServerName();
+
 // A config.ini's text naming the server, the login sa with password, and the database.
 QString serverConfig(const QString &serverName, const QString &password,
                      const QString &database = QStringLiteral("TovrelDemo"));
