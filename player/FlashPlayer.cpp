@@ -106,9 +106,12 @@ QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
     // Ruffle's WebAssembly compiled by Liftoff alone, each function when first called: TurboFan
     // code for the functions that got hot, and its compiler's memory, took a third of the
     // renderer's (some 110 MiB of 330) and grew over lesson switches, while the idle menu
-    // costs the same CPU with Liftoff's code.
+    // costs the same CPU with Liftoff's code. Each function is also validated when first
+    // called: validating all of Ruffle's 14 MB up front held the page's thread for 80 to 110 ms
+    // of every start, before the movie could begin.
     const QByteArray ours[] = {"--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages),
-                               "--liftoff-only", "--wasm-lazy-compilation"};
+                               "--liftoff-only", "--wasm-lazy-compilation",
+                               "--wasm-lazy-validation"};
     static const QRegularExpression jsFlags(QStringLiteral("(^|\\s)--js-flags=(\"[^\"]*\"|\\S*)"));
     const QString text = QString::fromLocal8Bit(flags);
     QRegularExpressionMatch last;

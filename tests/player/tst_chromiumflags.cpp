@@ -19,31 +19,31 @@ private slots:
         // clang-format off
         QTest::newRow("none")
             << QByteArray()
-            << QByteArray("--process-per-site --js-flags=--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation");
+            << QByteArray("--process-per-site --js-flags=--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation,--wasm-lazy-validation");
         QTest::newRow("other flags of the user")
             << QByteArray(" --disable-gpu  --lang=zh-CN ")
             << QByteArray("--disable-gpu  --lang=zh-CN --process-per-site "
-                          "--js-flags=--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation");
+                          "--js-flags=--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation,--wasm-lazy-validation");
         QTest::newRow("the user's V8 flag")
             << QByteArray("--js-flags=--expose-gc")
-            << QByteArray("--js-flags=--expose-gc,--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation "
+            << QByteArray("--js-flags=--expose-gc,--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation,--wasm-lazy-validation "
                           "--process-per-site");
         QTest::newRow("the user's V8 flags, quoted")
             << QByteArray("--js-flags=\"--expose-gc --no-lazy\" --process-per-site")
             << QByteArray("--js-flags=\"--expose-gc --no-lazy --wasm-max-mem-pages=12288 "
-                          "--liftoff-only --wasm-lazy-compilation\" --process-per-site");
+                          "--liftoff-only --wasm-lazy-compilation --wasm-lazy-validation\" --process-per-site");
         QTest::newRow("the last of two, which Chromium takes")
             << QByteArray("--js-flags=--a --js-flags=--b")
-            << QByteArray("--js-flags=--a --js-flags=--b,--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation "
+            << QByteArray("--js-flags=--a --js-flags=--b,--wasm-max-mem-pages=12288,--liftoff-only,--wasm-lazy-compilation,--wasm-lazy-validation "
                           "--process-per-site");
         QTest::newRow("the user's own bound")
             << QByteArray("--js-flags=--wasm-max-mem-pages=65536")
             << QByteArray("--js-flags=--wasm-max-mem-pages=65536,--liftoff-only,"
-                          "--wasm-lazy-compilation --process-per-site");
+                          "--wasm-lazy-compilation,--wasm-lazy-validation --process-per-site");
         QTest::newRow("the user's own compilers")
             << QByteArray("--js-flags=--no-liftoff-only,--no-wasm-lazy-compilation")
             << QByteArray("--js-flags=--no-liftoff-only,--no-wasm-lazy-compilation,"
-                          "--wasm-max-mem-pages=12288 --process-per-site");
+                          "--wasm-max-mem-pages=12288,--wasm-lazy-validation --process-per-site");
         // clang-format on
     }
     void addsWhatThePlayersNeed()
