@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace player {
@@ -33,11 +34,13 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     setFocusProxy(fls);
     connect(fls, &FlashPlayer::fsCommand, this, &TMain_Form::flsFSCommand);
 
-    // The lesson players start once the menu runs, so that they do not slow its start.
+    // The lesson players start once the menu's first frame is on the screen, so that they do
+    // not slow its start: started when the menu's first frame had run, the first one held that
+    // frame's paint back by 20 to 70 ms.
     LessonHost &host = *this;
     FLessonPlayers =
         new LessonPlayers(folder, settings, host, this, LessonPlayers::defaultPoolSize, this);
-    connect(fls, &FlashPlayer::movieReady, FLessonPlayers, &LessonPlayers::prepare);
+    connect(fls, &FlashPlayer::movieReady, this, &TMain_Form::prepareLessonsOncePainted);
 
     // Full screen must not depend on a window manager honouring the request: the window
     // covers the screen by itself and follows a change of its resolution. It is the primary
@@ -58,6 +61,40 @@ TMain_Form::~TMain_Form()
     fls->release();
     // The lesson windows are children too; their pool frees them, before the rest goes.
     delete FLessonPlayers;
+}
+
+void TMain_Form::prepareLessonsOncePainted()
+{
+    QWidget *view = fls->focusProxy();
+    if (FLessonsPrepared || !view || !isVisible()) {
+        FLessonsPrepared = true;
+        FLessonPlayers->prepare();
+        return;
+    }
+    if (FWaitingForPaint)
+        return;
+    FWaitingForPaint = true;
+    view->installEventFilter(this);
+    // Should no paint come, the lessons start all the same.
+    QTimer::singleShot(firstPaintWaitMs, this, &TMain_Form::menuPainted);
+}
+
+void TMain_Form::menuPainted()
+{
+    if (FLessonsPrepared)
+        return;
+    FLessonsPrepared = true;
+    if (QWidget *view = fls->focusProxy())
+        view->removeEventFilter(this);
+    FLessonPlayers->prepare();
+}
+
+bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the paint of the menu's frame is through, on the next turn of the event loop.
+    if (event->type() == QEvent::Paint && watched == fls->focusProxy())
+        QTimer::singleShot(0, this, &TMain_Form::menuPainted);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMain_Form::flsFSCommand(const QString &command, const QString &args)

@@ -41,11 +41,18 @@ public:
     // The players that the lesson windows take, kept ready while the menu or a lesson plays.
     LessonPlayers *lessonPlayers() const { return FLessonPlayers; }
 
+    // From the menu's first frame to the start of the lesson players should the menu's view
+    // not paint before.
+    static constexpr int firstPaintWaitMs = 500;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void prepareLessonsOncePainted();
+    void menuPainted();
     void uncoverMenu();
     void gotoMenuFrame(const QString &target, int frame) override;
     void quitApplication() override;
@@ -58,6 +65,8 @@ private:
     LessonPlayers *FLessonPlayers = nullptr;
     bool FDispatching = false;
     bool FLessonsShown = false;
+    bool FLessonsPrepared = false;
+    bool FWaitingForPaint = false;
     Dispatcher FDispatcher{*this};
 };
 

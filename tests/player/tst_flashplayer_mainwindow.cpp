@@ -1,15 +1,38 @@
 #include "FlashPlayerSupport.h"
 
 #include "player/Desktop.h"
+#include "player/LessonPlayers.h"
 #include "player/Main.h"
 
+#include <QChildEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 using player::FlashPlayer;
 using player::TMain_Form;
 using namespace playertest;
+
+namespace {
+
+// Hands the events of the objects it watches to a function, and lets them through.
+class EventWatch : public QObject
+{
+public:
+    explicit EventWatch(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
+} // namespace
 
 // TMain_Form around its player, driven by the Probe movie's commands.
 class TestFlashPlayerMainWindow : public QObject
@@ -25,6 +48,38 @@ private slots:
         QVERIFY(ready.wait(30000));
     }
     void cleanup() { m_form.reset(); }
+    // The first lesson player starts only once the menu's first frame has been painted: started
+    // at once, its page held that paint back.
+    void lessonPlayersStartAfterTheMenusFirstPaint()
+    {
+        m_form.reset();
+        TMain_Form form(QDir::tempPath() + '/', QStringLiteral(":/testmovies/Probe.swf"),
+                        buildSettings());
+        QStringList seen;
+        QEventLoop loop;
+        EventWatch watch([&](QObject *watched, QEvent *event) {
+            if (event->type() == QEvent::ChildAdded && watched == &form &&
+                static_cast<QChildEvent *>(event)->child()->isWidgetType()) {
+                seen << QStringLiteral("lesson window");
+                loop.quit();
+            } else if (event->type() == QEvent::Paint && watched != &form &&
+                       seen.endsWith(QStringLiteral("ready"))) {
+                seen << QStringLiteral("paint");
+            }
+        });
+        // Connected after the window's own handler, which runs first.
+        connect(form.player(), &FlashPlayer::movieReady, &loop, [&] {
+            seen << QStringLiteral("ready");
+            QVERIFY(form.player()->focusProxy());
+            form.player()->focusProxy()->installEventFilter(&watch);
+        });
+        form.installEventFilter(&watch);
+        form.showFullScreen();
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(seen, QStringList({"ready", "paint", "lesson window"}));
+        QCOMPARE(form.lessonPlayers()->windows().size(), 1);
+    }
     void coversTheScreenWithoutFrame()
     {
         QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
