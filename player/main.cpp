@@ -15,8 +15,8 @@ int main(int argc, char *argv[])
             common::Reader::Player))
         return *status;
     player::FlashPlayer::initialize();
-    webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
+    webengine::chooseSceneGraphBackend();
     gui::installChineseTranslation(app);
     return player::runTheory(app);
 }

@@ -7,8 +7,9 @@ namespace webengine {
 // more for nothing, so Qt Quick's software backend is taken instead; a real GPU keeps
 // OpenGL, and QT_QUICK_BACKEND, when set, decides. The display asked is the one Qt will
 // use: Wayland (through EGL) when QT_QPA_PLATFORM says so, or, unset, when a compositor
-// answers; X (through GLX) otherwise. Call before the QApplication is created:
-// the web engine fixes the scene graph's backend while the application starts.
+// answers; X (through GLX) otherwise. Call before the first web view; once the
+// QApplication exists, the context that QtWebEngine made for its views to share is asked,
+// which costs no second load of the GL driver.
 void chooseSceneGraphBackend();
 
 // Whether OpenGL on the X display, as a temporary GLX context reports it, is rendered in
