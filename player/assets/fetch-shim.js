@@ -26,8 +26,17 @@
             if (colon > 0)
                 headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
         }
-        const response = new Response(answer.body, { status: answer.status,
-                                                      statusText: answer.statusText, headers });
+        // A Response made of the bytes copies them, which held the page's thread some 30 ms
+        // for Ruffle's 14 MB of WebAssembly; a stream of them hands over the bytes XHR got.
+        const bytes = answer.body;
+        const body = bytes && bytes.byteLength
+            ? new ReadableStream({ start(controller) {
+                controller.enqueue(new Uint8Array(bytes));
+                controller.close();
+            } })
+            : bytes;
+        const response = new Response(body, { status: answer.status,
+                                               statusText: answer.statusText, headers });
         Object.defineProperty(response, "url", { value: href });
         return response;
     }
