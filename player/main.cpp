@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
             common::Reader::Player))
         return *status;
     player::FlashPlayer::initialize();
+    webengine::chooseSoftwareWithoutDirectRendering();
     QApplication app(argc, argv);
     webengine::chooseSceneGraphBackend();
     gui::installChineseTranslation(app);

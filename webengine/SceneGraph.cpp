@@ -116,6 +116,34 @@ bool isSoftwareName(const QByteArray &renderer)
            name.contains("swrast");
 }
 
+// Whether the X server offers direct rendering (DRI3 or DRI2). Without it Mesa draws OpenGL in
+// software, whatever the machine's GPU. True where there is no X display to ask.
+bool xServerRendersDirectly()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return true;
+    int opcode = 0, event = 0, error = 0;
+    const bool direct = XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+                        XQueryExtension(display, "DRI2", &opcode, &event, &error);
+    XCloseDisplay(display);
+    return direct;
+}
+
+bool chosenWithoutOpenGl = false;
+
+// Qt and QtWebEngine each say once that there is no OpenGL; here that was the intent.
+QtMessageHandler forwardedMessages = nullptr;
+
+void withoutOpenGlNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg &&
+        (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL")) ||
+         message.trimmed() == QLatin1String("No suitable graphics backend found")))
+        return;
+    forwardedMessages(type, context, message);
+}
+
 // The renderer of the context that QtWebEngine made for its views to share while the
 // application started, on the display Qt draws on; nothing when there is none to ask.
 std::optional<QByteArray> shareContextRendererName()
@@ -162,9 +190,22 @@ bool isSoftwareWaylandOpenGl()
     return isSoftwareName(name);
 }
 
+bool chooseSoftwareWithoutDirectRendering()
+{
+    if (qGuiApp || chosenWithoutOpenGl || qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+        qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") || expectedPlatform() != Platform::X11 ||
+        xServerRendersDirectly())
+        return chosenWithoutOpenGl;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    forwardedMessages = qInstallMessageHandler(withoutOpenGlNotices);
+    chosenWithoutOpenGl = true;
+    return true;
+}
+
 void chooseSceneGraphBackend()
 {
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+    if (chosenWithoutOpenGl || qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
     // Once the application exists its share context tells, with the driver loaded already:
     // a context of our own before it loaded the driver twice, some 40 ms of every start.
