@@ -12,6 +12,120 @@
     // gamepad polling; no lesson takes a gamepad.
     if (navigator.getGamepads)
         navigator.getGamepads = function () { return []; };
+    // Ruffle mixes its sounds into buffers of 4096 frames that its AudioContext plays one
+    // after another, and keeps the context and the audio device running while nothing
+    // sounds: some 2-3 % of a core at the idle menu. After a second of silence the context
+    // sleeps and a timer mixes the buffers instead, dropping each silent one; the first that
+    // sounds wakes the context and plays at once, as the next buffer would have.
+    const silentBuffersToSleep = 12;
+    const RealAudioContext = window.AudioContext;
+    const realStart = window.AudioBufferSourceNode && AudioBufferSourceNode.prototype.start;
+    function isSilent(buffer) {
+        for (let channel = 0; channel < buffer.numberOfChannels; ++channel) {
+            const samples = buffer.getChannelData(channel);
+            for (let i = 0; i < samples.length; ++i) {
+                if (samples[i] !== 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+    class SleepingAudioContext extends RealAudioContext {
+        constructor(options) {
+            super(options);
+            this.asleep = false;
+            this.paused = false; // by Ruffle, with the movie
+            this.silentBuffers = 0;
+            this.ahead = 0; // how far Ruffle's schedule is ahead of the context's time, in s
+            this.playing = []; // the buffers in the context, Ruffle's two at most
+            this.refills = []; // while asleep, the buffers' onended handlers, in turn
+            this.timer = 0;
+            this.step = 0; // s, one buffer's length
+        }
+        suspend() {
+            this.paused = true;
+            this.stopMixing();
+            return super.suspend();
+        }
+        resume() {
+            this.paused = false;
+            if (!this.asleep)
+                return super.resume();
+            this.startMixing();
+            return Promise.resolve();
+        }
+        close() {
+            this.stopMixing();
+            this.refills = [];
+            return super.close();
+        }
+        startMixing() {
+            if (this.timer || this.paused || !this.step)
+                return;
+            this.timer = setInterval(() => {
+                const refill = this.refills.shift();
+                if (refill)
+                    refill.call(null);
+            }, this.step * 1000);
+        }
+        stopMixing() {
+            clearInterval(this.timer);
+            this.timer = 0;
+        }
+        sleep() {
+            this.asleep = true;
+            this.silentBuffers = 0;
+            for (const node of this.playing.splice(0)) {
+                if (node.onended)
+                    this.refills.push(node.onended);
+                node.onended = null;
+                node.stop();
+            }
+            super.suspend();
+            this.startMixing();
+        }
+        schedule(node, when) {
+            const silent = isSilent(node.buffer);
+            this.step = node.buffer.duration;
+            let woke = false;
+            if (this.asleep) {
+                if (silent) {
+                    if (node.onended)
+                        this.refills.push(node.onended);
+                    node.onended = null;
+                    return;
+                }
+                this.asleep = false;
+                woke = true;
+                this.stopMixing();
+                this.ahead = when - this.currentTime;
+                if (!this.paused)
+                    super.resume();
+            }
+            this.silentBuffers = silent ? this.silentBuffers + 1 : 0;
+            const at = Math.max(when - this.ahead, this.currentTime);
+            this.ahead = when - at;
+            realStart.call(node, at);
+            this.playing.push(node);
+            if (this.playing.length > 2)
+                this.playing.shift();
+            if (woke) {
+                // Ruffle is still in this buffer's refill; the other ones follow it.
+                const refills = this.refills.splice(0);
+                queueMicrotask(() => { for (const refill of refills) refill.call(null); });
+            } else if (this.silentBuffers >= silentBuffersToSleep && !this.paused) {
+                queueMicrotask(() => { if (!this.asleep) this.sleep(); });
+            }
+        }
+    }
+    if (RealAudioContext && realStart) {
+        window.AudioContext = SleepingAudioContext;
+        AudioBufferSourceNode.prototype.start = function (when, ...rest) {
+            if (!(this.context instanceof SleepingAudioContext) || rest.length || !this.buffer)
+                return realStart.call(this, when, ...rest);
+            this.context.schedule(this, when || 0);
+        };
+    }
     if (font && fontName) {
         config.fontSources = [font];
         config.defaultFonts = { sans: [fontName], serif: [fontName], typewriter: [fontName] };
