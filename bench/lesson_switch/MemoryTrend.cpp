@@ -164,16 +164,18 @@ void MemoryTrend::print(std::FILE *out, const char *prefix) const
 {
     if (m_samples.isEmpty())
         return;
-    QList<Point> rss, pss;
+    QList<Point> rss, pss, own;
     double msTaken = 0;
     for (const Sample &sample : m_samples) {
-        qint64 rssKiB = 0, pssKiB = 0;
+        qint64 rssKiB = 0, pssKiB = 0, ownKiB = 0;
         for (const ProcessMemory &process : sample.processes) {
             rssKiB += process.rssKiB;
             pssKiB += process.pssKiB;
+            ownKiB += process.ownKiB();
         }
         rss.append(Point{sample.switchNumber, double(rssKiB)});
         pss.append(Point{sample.switchNumber, double(pssKiB)});
+        own.append(Point{sample.switchNumber, double(ownKiB)});
         msTaken += sample.msTaken;
     }
     const int n = m_switches;
@@ -210,6 +212,22 @@ void MemoryTrend::print(std::FILE *out, const char *prefix) const
                      100.0 * pssLine.slope * 1000 / pssEarly.value);
         std::fprintf(out, "%srss_trend_second_half %.1f KiB/switch\n", prefix, rssLine.slope);
     }
+    // The same without the program files' pages, whose share moves with whatever else runs
+    // on the machine; as a share of the tree's PSS, as the growth above.
+    const Level ownEarly = levelOf(own, kFirstSampled, kFirstSampled + window);
+    const Level ownEnd = levelOf(own, n - window, n);
+    const Line ownLine = lineOf(own, n / 2);
+    std::fprintf(out, "%sanon_after_20 %.0f MiB\n", prefix, ownEarly.value / 1024);
+    std::fprintf(out, "%sanon_after_%d %.0f MiB\n", prefix, n, ownEnd.value / 1024);
+    std::fprintf(out, "%sanon_growth_%d %.1f %%\n", prefix, n,
+                 100.0 * (ownEnd.value - ownEarly.value) / pssEarly.value);
+    if (ownLine.count >= 3) {
+        std::fprintf(out, "%sanon_trend_second_half %.1f KiB/switch\n", prefix, ownLine.slope);
+        std::fprintf(out, "%sanon_trend_second_half_stderr %.1f KiB/switch\n", prefix,
+                     ownLine.stderrOfSlope);
+        std::fprintf(out, "%sanon_trend_per_1000 %.1f %%\n", prefix,
+                     100.0 * ownLine.slope * 1000 / pssEarly.value);
+    }
     std::fflush(out);
 }
 
@@ -222,7 +240,7 @@ void MemoryTrend::printProcesses(std::FILE *out) const
     for (const Sample &sample : m_samples) {
         for (const ProcessMemory &process : sample.processes) {
             pss[process.pid].append(Point{sample.switchNumber, double(process.pssKiB)});
-            anon[process.pid].append(Point{sample.switchNumber, double(process.pssAnonKiB)});
+            anon[process.pid].append(Point{sample.switchNumber, double(process.ownKiB())});
             roles[process.pid] = process.role;
         }
     }
@@ -237,8 +255,8 @@ void MemoryTrend::printProcesses(std::FILE *out) const
         const Level anonEnd = levelOf(anon[it.key()], n - window, n);
         const Line line = lineOf(it.value(), n / 2);
         std::fprintf(out,
-                     "memory of %s %lld: PSS %.0f -> %.0f MiB (anonymous %.0f -> %.0f), "
-                     "second half %.1f +- %.1f KiB/switch%s\n",
+                     "memory of %s %lld: PSS %.0f -> %.0f MiB (anonymous and shared %.0f -> "
+                     "%.0f), second half %.1f +- %.1f KiB/switch%s\n",
                      qPrintable(roles.value(it.key())), it.key(), early.value / 1024,
                      end.value / 1024, anonEarly.value / 1024, anonEnd.value / 1024, line.slope,
                      line.stderrOfSlope, early.count == 0 ? " (started later)" : "");
@@ -251,14 +269,14 @@ bool MemoryTrend::write(const QString &path) const
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray text = "switch pid role rss_kib pss_kib pss_anon_kib\n";
+    QByteArray text = "switch pid role rss_kib pss_kib pss_anon_kib pss_shmem_kib\n";
     for (const Sample &sample : m_samples) {
         for (const ProcessMemory &process : sample.processes)
             text += QByteArray::number(sample.switchNumber) + ' ' +
                     QByteArray::number(process.pid) + ' ' + process.role.toUtf8() + ' ' +
-                    QByteArray::number(process.rssKiB) + ' ' +
-                    QByteArray::number(process.pssKiB) + ' ' +
-                    QByteArray::number(process.pssAnonKiB) + '\n';
+                    QByteArray::number(process.rssKiB) + ' ' + QByteArray::number(process.pssKiB) +
+                    ' ' + QByteArray::number(process.pssAnonKiB) + ' ' +
+                    QByteArray::number(process.pssShmemKiB) + '\n';
     }
     return file.write(text) == text.size();
 }

@@ -20,7 +20,8 @@ namespace bench {
 // with each page loaded anew. The growth compares the median of the samples near the start
 // (from switch 20 on, after the warm-up) with the median of those near the end; the trend is
 // a least-squares line through the samples of the run's second half, which tells a steady
-// leak from memory taken once early on.
+// leak from memory taken once early on. The anon figures leave out the program files' pages,
+// whose share of PSS moves with whatever else runs on the machine.
 class MemoryTrend
 {
 public:
@@ -37,7 +38,8 @@ public:
     void print(std::FILE *out, const char *prefix) const;
     // Each process's share of the growth, for whoever looks for the one that grows.
     void printProcesses(std::FILE *out) const;
-    // Every sample, one line a process: switch pid role rss_kib pss_kib pss_anon_kib.
+    // Every sample, one line a process: switch pid role rss_kib pss_kib pss_anon_kib
+    // pss_shmem_kib.
     bool write(const QString &path) const;
 
     bool enough() const;

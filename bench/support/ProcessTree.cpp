@@ -151,10 +151,11 @@ QList<ProcessMemory> processesMemory(const QList<qint64> &pids)
             if (colon < 0)
                 continue;
             const QByteArray field = line.left(colon);
-            qint64 *into = field == "Rss"        ? &memory.rssKiB
-                           : field == "Pss"      ? &memory.pssKiB
-                           : field == "Pss_Anon" ? &memory.pssAnonKiB
-                                                 : nullptr;
+            qint64 *into = field == "Rss"         ? &memory.rssKiB
+                           : field == "Pss"       ? &memory.pssKiB
+                           : field == "Pss_Anon"  ? &memory.pssAnonKiB
+                           : field == "Pss_Shmem" ? &memory.pssShmemKiB
+                                                  : nullptr;
             if (into)
                 *into = line.mid(colon + 1).trimmed().split(' ').value(0).toLongLong();
         }
