@@ -50,8 +50,8 @@ public:
     // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
     // --js-flags are kept, and a memory bound or a compiler choice of theirs wins.
     static QByteArray chromiumFlags(const QByteArray &userFlags);
-    // All that the players need before the QApplication exists: the scheme, Chromium's flags
-    // and its sandbox rule.
+    // All that the players need before the QApplication exists: the scheme, Chromium's flags,
+    // its sandbox rule and the bound on malloc's arenas in the web engine's processes.
     static void initialize();
 
     // Ruffle's WebAssembly memory never shrinks and grows a little with each restart of the

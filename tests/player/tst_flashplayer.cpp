@@ -3,12 +3,16 @@
 #include "player/CourseProfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 using player::FlashPlayer;
 using namespace playertest;
@@ -57,6 +61,33 @@ qint64 wasmBytes(FlashPlayer &fls)
     if (!QTest::qWaitFor([result] { return result->has_value(); }, 30000))
         return -1;
     return qint64((*result)->toDouble());
+}
+
+// The environment of each process below this one: the web engine's.
+QList<QByteArrayList> descendantsEnvironments()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields.at(1).toLongLong());
+    }
+    QList<QByteArrayList> environments;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 pid = it.value();
+        while (pid > 1 && pid != getpid())
+            pid = parents.value(pid, 0);
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(it.key()));
+        if (pid == getpid() && environ.open(QIODevice::ReadOnly))
+            environments.append(environ.readAll().split('\0'));
+    }
+    return environments;
 }
 
 } // namespace
@@ -229,6 +260,18 @@ private slots:
                                 .arg(restarts)
                                 .arg(before / 1048576.0, 0, 'f', 1)
                                 .arg(after / 1048576.0, 0, 'f', 1)));
+    }
+    // A renderer's threads share two malloc arenas, whose freed pieces later lessons reuse,
+    // rather than one arena each.
+    void pageProcessesShareMallocArenas()
+    {
+        // A bound the user set stays theirs.
+        const QByteArray bound = qgetenv("MALLOC_ARENA_MAX");
+        QVERIFY(!bound.isEmpty());
+        const QList<QByteArrayList> environments = descendantsEnvironments();
+        QVERIFY(!environments.isEmpty());
+        for (const QByteArrayList &environment : environments)
+            QVERIFY(environment.contains("MALLOC_ARENA_MAX=" + bound));
     }
     void otherFrameRequestsLeaveTheMovie()
     {
