@@ -54,8 +54,11 @@ public:
     // its sandbox rule and the bound on malloc's arenas in the web engine's processes.
     static void initialize();
 
-    // Ruffle's WebAssembly memory never shrinks and grows a little with each restart of the
-    // movie in the same page (about 70 KiB); after this many the page is loaded anew.
+    // Each restart of the movie leaves memory in its page that only a new page gives back:
+    // Ruffle 0.6.0 keeps each stopped movie's closed AudioContext and its buffers referenced
+    // from its WebAssembly side, some 100 KiB a restart, and its WebAssembly memory never
+    // shrinks. After this many restarts the page is loaded anew, which makes the switch that
+    // meets it some 300 ms longer.
     static constexpr int restartsPerPage = 50;
 
     // The movie's first frame has run.
