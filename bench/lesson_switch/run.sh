@@ -10,7 +10,9 @@
 # the median of the samples in the first quarter of the run after the 20th switch (at most 100
 # switches) with that of the samples in its last quarter; pss_trend_second_half is the slope
 # of a least-squares line through the samples of the run's second half, and
-# pss_trend_per_1000 the growth that slope makes over 1000 switches. --memory-log FILE writes
+# pss_trend_per_1000 the growth that slope makes over 1000 switches. The anon_ figures are the
+# same for the anonymous and shared memory alone, as shares of the tree's PSS: the program
+# files' part of PSS moves with whatever else maps them on the machine. --memory-log FILE writes
 # each sample of each process to FILE (with --modes of one mode; the next would overwrite it).
 # Prints `name value unit` lines.
 set -euo pipefail
