@@ -148,6 +148,13 @@ void FlashPlayer::initialize()
     registerScheme();
     applyChromiumFlags();
     webengine::applyChromiumSandboxRule();
+    // For the web engine's processes, which take this process's environment; this one's
+    // malloc has read it already. glibc gives each thread an arena of its own, up to eight per
+    // core, and an arena keeps what is freed in it in pieces: each lesson page loaded anew
+    // left some 2 MiB more in the renderer's arenas, about 18 MiB over 1000 lesson switches.
+    // Two arenas keep them to a few MiB. A user's own setting stays.
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        qputenv("MALLOC_ARENA_MAX", "2");
 }
 
 void FlashPlayer::registerScheme()

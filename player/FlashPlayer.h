@@ -50,12 +50,15 @@ public:
     // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
     // --js-flags are kept, and a memory bound or a compiler choice of theirs wins.
     static QByteArray chromiumFlags(const QByteArray &userFlags);
-    // All that the players need before the QApplication exists: the scheme, Chromium's flags
-    // and its sandbox rule.
+    // All that the players need before the QApplication exists: the scheme, Chromium's flags,
+    // its sandbox rule and the bound on malloc's arenas in the web engine's processes.
     static void initialize();
 
-    // Ruffle's WebAssembly memory never shrinks and grows a little with each restart of the
-    // movie in the same page (about 70 KiB); after this many the page is loaded anew.
+    // Each restart of the movie leaves memory in its page that only a new page gives back:
+    // Ruffle 0.6.0 keeps each stopped movie's closed AudioContext and its buffers referenced
+    // from its WebAssembly side, some 100 KiB a restart, and its WebAssembly memory never
+    // shrinks. After this many restarts the page is loaded anew, which makes the switch that
+    // meets it some 300 ms longer.
     static constexpr int restartsPerPage = 50;
 
     // The movie's first frame has run.

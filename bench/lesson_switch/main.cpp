@@ -1,7 +1,10 @@
-// bench_lesson_switch b2b|dwell [--switches N] [--lesson-size MB], or bench_lesson_switch anchor
-// CHROMIUM (see run.sh): lesson switches in the player's main window, the memory of the process
-// tree over them, and the Chromium anchor. --lesson-size makes every lesson a movie of about MB
-// MiB, its first frame holding that much binary data, as a lesson with big pictures would.
+// bench_lesson_switch b2b|dwell [--switches N] [--lesson-size MB] [--memory-every N]
+// [--memory-log FILE], or bench_lesson_switch anchor CHROMIUM (see run.sh): lesson switches in
+// the player's main window, the memory of the process tree over them, and the Chromium anchor.
+// --lesson-size makes every lesson a movie of about MB MiB, its first frame holding that much
+// binary data, as a lesson with big pictures would. The tree's memory is sampled every N
+// switches (10) from the 20th on (MemoryTrend.h); --memory-log writes each sample of each
+// process to FILE.
 //
 // One switch runs from a lesson's next command to the next lesson's first frame: the old
 // window closing, the dispatch, the next window taking a player, the loader reading and
@@ -14,6 +17,7 @@
 #include "HttpServer.h"
 #include "LessonFile.h"
 #include "LessonTable.h"
+#include "MemoryTrend.h"
 #include "ProcessTree.h"
 #include "Stats.h"
 #include "gui/StartUp.h"
@@ -50,19 +54,6 @@ constexpr int kWarmUpSwitches = 3;
 // all. After stalls in more than a tenth of the switches the bench stops.
 constexpr int kStallMs = 20000;
 constexpr int kHoldStallMs = 5000;
-
-struct TreeMemory
-{
-    qint64 rssKiB = 0;
-    qint64 pssKiB = 0;
-};
-
-// This process and all its descendants (the web engine's processes).
-TreeMemory treeMemory()
-{
-    const QList<qint64> tree = bench::processTree(getpid());
-    return TreeMemory{bench::rssBytes(tree) / 1024, bench::pssBytes(tree) / 1024};
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -217,8 +208,8 @@ struct Figures
     int takenReady = 0;
     int stalls = 0;
     bool completed = false;
-    TreeMemory after20;
-    TreeMemory afterAll;
+    // Told of each switch measured.
+    bench::MemoryTrend *memory = nullptr;
 };
 
 // Follows the lessons' commands through the window that lessonPlayers() hands each lesson.
@@ -294,10 +285,9 @@ private:
         figures.switchMs.append((endNs - m_nextNs) / 1e6);
         figures.takeMs.append((m_takenNs - m_nextNs) / 1e6);
         figures.takenReady += m_takenReady ? 1 : 0;
-        if (figures.switchMs.size() == 20)
-            figures.after20 = treeMemory();
+        if (figures.memory)
+            figures.memory->switched(int(figures.switchMs.size()));
         if (figures.switchMs.size() == m_switches) {
-            figures.afterAll = treeMemory();
             figures.completed = true;
             finish();
         }
@@ -361,7 +351,7 @@ private:
     qint64 m_nextNs = 0;
 };
 
-void printFigures(const Figures &figures, bool dwell, int switches, int lessonMiB)
+void printFigures(const Figures &figures, bool dwell, int lessonMiB)
 {
     const char *name = dwell ? "lesson_switch_dwell" : "lesson_switch";
     const char *memory = dwell ? "dwell_" : "";
@@ -376,21 +366,9 @@ void printFigures(const Figures &figures, bool dwell, int switches, int lessonMi
     std::printf("%s_taken_ready %d switches\n", name, figures.takenReady);
     if (dwell)
         std::printf("%s_hold_p50 %.0f ms\n", name, bench::percentile(figures.holdMs, 0.50));
-    if (figures.after20.rssKiB > 0) {
-        std::printf("%srss_after_20 %.0f MiB\n", memory, figures.after20.rssKiB / 1024.0);
-        if (figures.completed) {
-            const TreeMemory &a = figures.after20;
-            const TreeMemory &b = figures.afterAll;
-            std::printf("%srss_after_%d %.0f MiB\n", memory, switches, b.rssKiB / 1024.0);
-            std::printf("%srss_growth_%d %.1f %%\n", memory, switches,
-                        100.0 * (b.rssKiB - a.rssKiB) / a.rssKiB);
-            std::printf("%spss_growth_%d %.1f %%\n", memory, switches,
-                        100.0 * (b.pssKiB - a.pssKiB) / a.pssKiB);
-            std::printf("%spss_growth_per_switch %.1f KiB\n", memory,
-                        double(b.pssKiB - a.pssKiB) / (switches - 20));
-        }
-    }
     std::fflush(stdout);
+    if (figures.memory)
+        figures.memory->print(stdout, memory);
 }
 
 } // namespace
@@ -400,6 +378,8 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     int switches = 200;
     int lessonMiB = 0;
+    int memoryEvery = 10;
+    QString memoryLog;
     bool usage = argc < 2 || (mode != "b2b" && mode != "dwell" && mode != "anchor") ||
                  (mode == "anchor" && argc < 3);
     for (int i = 2; mode != "anchor" && i < argc && !usage; i += 2) {
@@ -409,13 +389,17 @@ int main(int argc, char *argv[])
             switches = value;
         else if (option == "--lesson-size" && value > 0)
             lessonMiB = value;
+        else if (option == "--memory-every" && value > 0)
+            memoryEvery = value;
+        else if (option == "--memory-log" && i + 1 < argc)
+            memoryLog = QString::fromLocal8Bit(argv[i + 1]);
         else
             usage = true;
     }
     if (usage) {
         std::fprintf(stderr,
-                     "usage: %s b2b|dwell [--switches N (over 20; 200)] [--lesson-size MB], or "
-                     "%s anchor CHROMIUM\n",
+                     "usage: %s b2b|dwell [--switches N (over 20; 200)] [--lesson-size MB] "
+                     "[--memory-every N (10)] [--memory-log FILE], or %s anchor CHROMIUM\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -446,6 +430,8 @@ int main(int argc, char *argv[])
     player::TMain_Form window(course, player::TMain_Form::menuMovie, settings);
     window.show();
     SwitchRun run(window, dwell, switches);
+    bench::MemoryTrend memory(switches, memoryEvery);
+    run.figures.memory = &memory;
 
     // Enter the course the way the menu does, once the menu and the lesson players run.
     QObject::connect(window.player(), &player::FlashPlayer::movieReady, [&] {
@@ -458,7 +444,11 @@ int main(int argc, char *argv[])
 
     if (dwell)
         std::printf("lesson_switch_dwell_ms %d ms\n", VERADANE_BENCH_DWELL_MS);
-    printFigures(run.figures, dwell, switches, lessonMiB);
+    memory.finish();
+    printFigures(run.figures, dwell, lessonMiB);
+    memory.printProcesses(stderr);
+    if (!memoryLog.isEmpty() && !memory.write(memoryLog))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(memoryLog));
     if (!run.figures.completed) {
         std::fprintf(stderr, "only %d of %d switches measured\n", int(run.figures.switchMs.size()),
                      switches);

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # bench/lesson_switch/run.sh BUILD [--switches N] [--lesson-size MB] [--cores N] [--modes "b2b
-# dwell anchor"]: lesson switches in the player's main
+# dwell anchor"] [--memory-every N] [--memory-log FILE]: lesson switches in the player's main
 # window, back to back (b2b: each lesson sends its next command from its first frame) and held
 # (dwell: each lesson is held a while before its next command, the hold left out), the memory
 # of the process tree over them, and Debian's Chromium with Ruffle opening the same lesson
 # movie. --switches N: switches measured per mode (200). --lesson-size MB: every lesson a movie of
-# about MB MiB. --cores N runs it all on N of the CPUs this script may use. The growth printed is
-# that of the tree's memory from the 20th switch to the last.
+# about MB MiB. --cores N runs it all on N of the CPUs this script may use. The tree's memory is
+# sampled every N switches (10) from the 20th on. The growth printed (pss_growth_N) compares
+# the median of the samples in the first quarter of the run after the 20th switch (at most 100
+# switches) with that of the samples in its last quarter; pss_trend_second_half is the slope
+# of a least-squares line through the samples of the run's second half, and
+# pss_trend_per_1000 the growth that slope makes over 1000 switches. The anon_ figures are the
+# same for the anonymous and shared memory alone, as shares of the tree's PSS: the program
+# files' part of PSS moves with whatever else maps them on the machine. --memory-log FILE writes
+# each sample of each process to FILE (with --modes of one mode; the next would overwrite it).
 # Prints `name value unit` lines.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -17,7 +24,7 @@ modes="b2b dwell anchor"
 while [ $# -gt 0 ]; do
     case "$1" in
     --cores) cores=${2:?--cores needs a count}; shift 2 ;;
-    --switches | --lesson-size) options+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --switches | --lesson-size | --memory-every | --memory-log) options+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
     --modes) modes=${2:?--modes needs a list}; shift 2 ;;
     # The switch count alone, as before.
     [0-9]*) options+=(--switches "$1"); shift ;;

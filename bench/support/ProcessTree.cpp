@@ -136,6 +136,34 @@ QList<ThreadCpu> threadsCpu(qint64 pid)
     return threads;
 }
 
+QList<ProcessMemory> processesMemory(const QList<qint64> &pids)
+{
+    QList<ProcessMemory> processes;
+    for (qint64 pid : pids) {
+        const QByteArray rollup = readAll(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (rollup.isEmpty())
+            continue;
+        ProcessMemory memory;
+        memory.pid = pid;
+        memory.role = roleOf(pid);
+        for (const QByteArray &line : rollup.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray field = line.left(colon);
+            qint64 *into = field == "Rss"         ? &memory.rssKiB
+                           : field == "Pss"       ? &memory.pssKiB
+                           : field == "Pss_Anon"  ? &memory.pssAnonKiB
+                           : field == "Pss_Shmem" ? &memory.pssShmemKiB
+                                                  : nullptr;
+            if (into)
+                *into = line.mid(colon + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+        processes.append(memory);
+    }
+    return processes;
+}
+
 bool anyAlive(const QList<qint64> &pids)
 {
     return std::any_of(pids.begin(), pids.end(),

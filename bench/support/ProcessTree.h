@@ -17,6 +17,23 @@ qint64 rssBytes(const QList<qint64> &pids);
 
 bool anyAlive(const QList<qint64> &pids);
 
+struct ProcessMemory
+{
+    qint64 pid = 0;
+    QString role; // as ThreadCpu names it: "renderer", "gpu-process", or the command name
+    qint64 rssKiB = 0;
+    qint64 pssKiB = 0;
+    qint64 pssAnonKiB = 0;  // of pss, the anonymous pages: heaps, the WebAssembly memory
+    qint64 pssShmemKiB = 0; // of pss, shared memory: the buffers passed between the processes
+    // What the tree made itself. The rest of pss, program files mapped, is shared with every
+    // other process that maps them, on this machine as it runs now: its share shrinks as other
+    // such processes start and grows as they end.
+    qint64 ownKiB() const { return pssAnonKiB + pssShmemKiB; }
+};
+
+// Each process's memory, from one read of its smaps_rollup; a process gone is left out.
+QList<ProcessMemory> processesMemory(const QList<qint64> &pids);
+
 struct ProcessCpu
 {
     qint64 startTick = -1; // when it started, in clock ticks since boot: tells a reused pid apart

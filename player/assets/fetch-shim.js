@@ -1,4 +1,40 @@
 "use strict";
+// Ruffle's instance builder keeps its own copy of the fonts (5 MB) in the page's WebAssembly
+// memory after each start of a movie, until the garbage collector finalizes it, which a page
+// with little JavaScript garbage seldom does; and that memory never shrinks. Its build takes
+// a copy of everything it needs, so the builder is freed once the build has run. The class is
+// found where wasm-bindgen registers each new builder for finalization.
+(function () {
+    const Registry = window.FinalizationRegistry;
+    if (!Registry)
+        return;
+    const register = Registry.prototype.register;
+    const seen = new WeakSet();
+    Registry.prototype.register = function (target, held, token) {
+        const proto = target !== null && typeof target === "object" ? Object.getPrototypeOf(target)
+                                                                      : null;
+        if (proto && !seen.has(proto)) {
+            seen.add(proto);
+            const build = proto.build;
+            if (typeof build === "function" && typeof proto.addFont === "function" &&
+                typeof proto.free === "function") {
+                proto.build = function (...args) {
+                    const built = build.apply(this, args);
+                    const builder = this;
+                    // Once the build has run: until then it borrows the builder.
+                    const free = function () {
+                        if (builder.__wbg_ptr !== 0)
+                            builder.free();
+                    };
+                    Promise.resolve(built).then(free, free);
+                    return built;
+                };
+            }
+        }
+        return register.call(this, target, held, token);
+    };
+})();
+
 // Qt 6.4 keeps fetch() away from custom schemes, and Ruffle fetches its .wasm files, the
 // font and the movies. For our own URLs, fetch goes through XMLHttpRequest instead.
 (function () {

@@ -1,7 +1,18 @@
 #include "FlashPlayerSupport.h"
+#include "player/CjkFont.h"
+#include "player/CourseProfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 using player::FlashPlayer;
 using namespace playertest;
@@ -17,6 +28,66 @@ int numberIn(const QString &reply)
     bool ok = false;
     const int number = xml.readElementText().toInt(&ok);
     return ok ? number : -1;
+}
+
+// Keeps each WebAssembly memory the page instantiates, for wasmBytes().
+const char kWatchMemories[] = R"(
+(function () {
+    const memories = [];
+    window.testMemories = memories;
+    function keep(result) {
+        const instance = result instanceof WebAssembly.Instance ? result : result.instance;
+        for (const value of Object.values(instance.exports)) {
+            if (value instanceof WebAssembly.Memory)
+                memories.push(value);
+        }
+        return result;
+    }
+    for (const name of ["instantiate", "instantiateStreaming"]) {
+        const original = WebAssembly[name];
+        if (original)
+            WebAssembly[name] = function (...args) { return original.apply(this, args).then(keep); };
+    }
+})();
+)";
+
+// The bytes of the page's WebAssembly memories together; -1 without an answer.
+qint64 wasmBytes(FlashPlayer &fls)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    fls.page()->runJavaScript(
+        QStringLiteral("window.testMemories.reduce((sum, m) => sum + m.buffer.byteLength, 0)"),
+        [result](const QVariant &value) { *result = value; });
+    if (!QTest::qWaitFor([result] { return result->has_value(); }, 30000))
+        return -1;
+    return qint64((*result)->toDouble());
+}
+
+// The environment of each process below this one: the web engine's.
+QList<QByteArrayList> descendantsEnvironments()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields.at(1).toLongLong());
+    }
+    QList<QByteArrayList> environments;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 pid = it.value();
+        while (pid > 1 && pid != getpid())
+            pid = parents.value(pid, 0);
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(it.key()));
+        if (pid == getpid() && environ.open(QIODevice::ReadOnly))
+            environments.append(environ.readAll().split('\0'));
+    }
+    return environments;
 }
 
 } // namespace
@@ -149,6 +220,58 @@ private slots:
             QCOMPARE(loads.size(), i > FlashPlayer::restartsPerPage ? 1 : 0);
         }
         QCOMPARE(numberIn(fls->callFunction(invoke(QStringLiteral("bump")))), 1);
+    }
+    // Each start of the movie hands Ruffle the font; a start must not leave a copy of it in
+    // the WebAssembly memory, which never shrinks, for the garbage collector to free some day.
+    void restartsLeaveNoCopyOfTheFont()
+    {
+        const player::CjkFont &font = player::playerCjkFont();
+        if (font.file.isEmpty())
+            QSKIP("no CJK face on this system");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.path() + '/';
+        QWebEngineScript watch;
+        watch.setSourceCode(QString::fromLatin1(kWatchMemories));
+        watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        watch.setWorldId(QWebEngineScript::MainWorld);
+        player::CourseProfile::forFolder(path, QStringLiteral(VERADANE_RUFFLE_DIR))
+            .profile()
+            ->scripts()
+            ->insert(watch);
+        auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), path);
+        QVERIFY(fls->isMovieReady());
+        const qint64 before = wasmBytes(*fls);
+        QVERIFY(before > 0);
+        constexpr int restarts = 12;
+        static_assert(restarts < FlashPlayer::restartsPerPage, "the same page throughout");
+        for (int i = 0; i < restarts; ++i) {
+            QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
+            fls->gotoFrame(QStringLiteral("_root"), 0);
+            QVERIFY(ready.wait(30000));
+        }
+        const qint64 after = wasmBytes(*fls);
+        // A step of one copy at most, taken while the stopped movie's copy was still there;
+        // a builder's copy left for each start took it by some 25 MiB.
+        const qint64 faceBytes = player::sharedFontFace(font.file, font.index).size();
+        QVERIFY(faceBytes > 0);
+        QVERIFY2(after - before < 2 * faceBytes,
+                 qPrintable(QStringLiteral("%1 restarts took the memory from %2 to %3 MiB")
+                                .arg(restarts)
+                                .arg(before / 1048576.0, 0, 'f', 1)
+                                .arg(after / 1048576.0, 0, 'f', 1)));
+    }
+    // A renderer's threads share two malloc arenas, whose freed pieces later lessons reuse,
+    // rather than one arena each.
+    void pageProcessesShareMallocArenas()
+    {
+        // A bound the user set stays theirs.
+        const QByteArray bound = qgetenv("MALLOC_ARENA_MAX");
+        QVERIFY(!bound.isEmpty());
+        const QList<QByteArrayList> environments = descendantsEnvironments();
+        QVERIFY(!environments.isEmpty());
+        for (const QByteArrayList &environment : environments)
+            QVERIFY(environment.contains("MALLOC_ARENA_MAX=" + bound));
     }
     void otherFrameRequestsLeaveTheMovie()
     {
