@@ -59,6 +59,41 @@ bool stopsTheMovie(const QString &kind, const QString &text)
     return building.match(text).hasMatch();
 }
 
+// Chromium keeps only the last of a flag, so ours join the user's list; V8 takes its flags
+// apart at commas as well as blanks, and Qt keeps a quoted value whole. Each of ours goes in
+// unless the user's list names it, as --no-liftoff-only does.
+QByteArray withListFlag(const QByteArray &flags, const QByteArray &flag,
+                        const QList<QByteArray> &ours)
+{
+    static const QString pattern = QStringLiteral("(^|\\s)%1=(\"[^\"]*\"|\\S*)");
+    const QRegularExpression listed(
+        pattern.arg(QRegularExpression::escape(QString::fromLatin1(flag))));
+    const QString text = QString::fromLocal8Bit(flags);
+    QRegularExpressionMatch last;
+    for (QRegularExpressionMatchIterator it = listed.globalMatch(text); it.hasNext();)
+        last = it.next();
+    QString value = last.hasMatch() ? last.captured(2) : QString();
+    const bool quoted = value.startsWith(QLatin1Char('"'));
+    QStringList added;
+    for (const QByteArray &item : ours) {
+        const QByteArray bare = item.startsWith("--") ? item.mid(2) : item;
+        const QString name = QString::fromLatin1(bare).section(QLatin1Char('='), 0, 0);
+        if (!value.contains(name))
+            added.append(QString::fromLatin1(item));
+    }
+    if (added.isEmpty())
+        return flags;
+    if (!last.hasMatch())
+        return flags + ' ' + flag + '=' + added.join(QLatin1Char(',')).toLatin1();
+    if (quoted)
+        value.insert(value.size() - 1, QLatin1Char(' ') + added.join(QLatin1Char(' ')));
+    else
+        value += (value.isEmpty() ? QString() : QStringLiteral(",")) + added.join(QLatin1Char(','));
+    QString merged = text;
+    merged.replace(last.capturedStart(2), last.capturedLength(2), value);
+    return merged.toLocal8Bit();
+}
+
 } // namespace
 
 FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const QString &folder,
@@ -96,46 +131,25 @@ FlashPlayer::~FlashPlayer()
 
 QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
 {
-    // Pages of one site share one renderer process; Chromium takes all pages of our scheme for
-    // one site, so every player of the program runs in one.
-    const QByteArray flags = webengine::withChromiumFlag(userFlags.trimmed(), "--process-per-site");
+    // Pages of one site share one renderer process, and with site isolation each site has its
+    // own: the lesson players alternate between the menu's site and the lesson host, so that
+    // one restarts while the other starts its lesson (LessonPlayers). Without isolation
+    // Chromium took every page of our scheme into one renderer. The spare renderer that
+    // isolation keeps ready for a new site would stay beside the menu, some 12 MiB, and none
+    // of our pages needs it.
+    QByteArray flags = webengine::withChromiumFlag(userFlags.trimmed(), "--process-per-site");
+    flags = webengine::withChromiumFlag(flags, "--site-per-process");
 
-    // Chromium keeps only the last --js-flags, so ours join the user's; V8 takes its flags
-    // apart at commas as well as blanks, and Qt keeps a quoted value whole. Each of ours goes
-    // in unless the user's name it, as --no-liftoff-only does.
     // Ruffle's WebAssembly compiled by Liftoff alone, each function when first called: TurboFan
     // code for the functions that got hot, and its compiler's memory, took a third of the
     // renderer's (some 110 MiB of 330) and grew over lesson switches, while the idle menu
     // costs the same CPU with Liftoff's code. Each function is also validated when first
     // called: validating all of Ruffle's 14 MB up front held the page's thread for 80 to 110 ms
     // of every start, before the movie could begin.
-    const QByteArray ours[] = {"--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages),
-                               "--liftoff-only", "--wasm-lazy-compilation",
-                               "--wasm-lazy-validation"};
-    static const QRegularExpression jsFlags(QStringLiteral("(^|\\s)--js-flags=(\"[^\"]*\"|\\S*)"));
-    const QString text = QString::fromLocal8Bit(flags);
-    QRegularExpressionMatch last;
-    for (QRegularExpressionMatchIterator it = jsFlags.globalMatch(text); it.hasNext();)
-        last = it.next();
-    QString value = last.hasMatch() ? last.captured(2) : QString();
-    const bool quoted = value.startsWith(QLatin1Char('"'));
-    QStringList added;
-    for (const QByteArray &flag : ours) {
-        const QString name = QString::fromLatin1(flag.mid(2)).section(QLatin1Char('='), 0, 0);
-        if (!value.contains(name))
-            added.append(QString::fromLatin1(flag));
-    }
-    if (added.isEmpty())
-        return flags;
-    if (!last.hasMatch())
-        return flags + " --js-flags=" + added.join(QLatin1Char(',')).toLatin1();
-    if (quoted)
-        value.insert(value.size() - 1, QLatin1Char(' ') + added.join(QLatin1Char(' ')));
-    else
-        value += (value.isEmpty() ? QString() : QStringLiteral(",")) + added.join(QLatin1Char(','));
-    QString merged = text;
-    merged.replace(last.capturedStart(2), last.capturedLength(2), value);
-    return merged.toLocal8Bit();
+    flags = withListFlag(flags, "--js-flags",
+                         {"--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages),
+                          "--liftoff-only", "--wasm-lazy-compilation", "--wasm-lazy-validation"});
+    return withListFlag(flags, "--disable-features", {"SpareRendererForSitePerProcess"});
 }
 
 void FlashPlayer::applyChromiumFlags()

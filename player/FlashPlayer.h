@@ -63,6 +63,8 @@ public:
 
     // The movie's first frame has run.
     bool isMovieReady() const;
+    // The host of the page's address (Settings::site).
+    QString site() const { return m_settings.site; }
 
     // The name that Ruffle's reports on standard error begin with, such as "BAK/11.bak" for
     // a lesson the loader movie plays; the embedded movie's file name until set.

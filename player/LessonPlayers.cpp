@@ -1,6 +1,7 @@
 #include "LessonPlayers.h"
 
 #include "AC_1.h"
+#include "CourseSchemeHandler.h"
 
 #include <algorithm>
 
@@ -13,8 +14,8 @@ LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings 
     : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_stage(stage),
       m_poolSize(poolSize), m_showTimeoutMs(TAC_1_Form::defaultShowTimeoutMs)
 {
-    // The lessons' pages have a host of their own, which tells their requests apart.
-    m_settings.site = QStringLiteral("lesson");
+    m_menuSite = settings.site;
+    m_otherSite = CourseSchemeHandler::lessonHost;
     m_restartTimer.setSingleShot(true);
     m_restartTimer.setInterval(restartDelayMs);
     connect(&m_restartTimer, &QTimer::timeout, this, &LessonPlayers::restartFinished);
@@ -48,8 +49,10 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
         window = m_finished.takeFirst();
         window->player()->gotoFrame(QStringLiteral("_root"), 0);
     }
+    // The lesson before may still cover the screen: the other site than its.
     if (!window)
-        window = create();
+        window = create(m_lastSite == m_menuSite ? m_otherSite : m_menuSite);
+    m_lastSite = window->player()->site();
     window->setShowTimeout(m_showTimeoutMs);
     if (!file.isEmpty())
         window->player()->setSourceName(file);
@@ -73,6 +76,7 @@ void LessonPlayers::recycle(TAC_1_Form *used)
 
 void LessonPlayers::uncover()
 {
+    const bool atMenu = !lessonUp();
     while (!m_covering.isEmpty()) {
         TAC_1_Form *window = m_covering.takeFirst();
         // A player whose lesson failed may be past restarting (a Ruffle panic); a new one
@@ -82,11 +86,19 @@ void LessonPlayers::uncover()
             ++m_replacements;
             continue;
         }
-        if (m_pool.size() + m_finished.size() >= m_poolSize) {
+        if (m_pool.size() + m_finished.size() >= m_poolSize &&
+            !(atMenu && keepOnMenuSite(window))) {
             release(window);
             continue;
         }
         window->waitUnderneath();
+        if (!atMenu && window->player()->site() != m_lastSite) {
+            // Starting the loader again drops the lesson movie with the player instance that
+            // ran it.
+            window->player()->gotoFrame(QStringLiteral("_root"), 0);
+            m_pool.append(window);
+            continue;
+        }
         m_finished.append(window);
     }
     // The lesson that covers them may have shown already.
@@ -94,6 +106,21 @@ void LessonPlayers::uncover()
         if (window->isUp() && window->hasShown())
             scheduleRestart();
     }
+}
+
+bool LessonPlayers::keepOnMenuSite(TAC_1_Form *window)
+{
+    if (window->player()->site() != m_menuSite)
+        return false;
+    for (QList<TAC_1_Form *> *list : {&m_finished, &m_pool}) {
+        for (int i = 0; i < list->size(); ++i) {
+            if (list->at(i)->player()->site() != m_menuSite) {
+                release(list->takeAt(i));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void LessonPlayers::scheduleRestart()
@@ -113,11 +140,11 @@ void LessonPlayers::restartFinished()
         m_pool.append(window);
     }
     for (; m_replacements > 0; --m_replacements)
-        m_pool.append(create());
+        m_pool.append(create(nextSite()));
     // The lesson up took the one that waited: the next lesson's must be ready in its turn.
     // Back at the menu the pool shrinks to its size again (uncover).
     if (m_pool.isEmpty() && m_poolSize > 0 && lessonUp())
-        m_pool.append(create());
+        m_pool.append(create(nextSite()));
 }
 
 bool LessonPlayers::lessonUp() const
@@ -129,12 +156,21 @@ bool LessonPlayers::lessonUp() const
 void LessonPlayers::prepare()
 {
     while (m_pool.size() + m_finished.size() < m_poolSize)
-        m_pool.append(create());
+        m_pool.append(create(nextSite()));
 }
 
-TAC_1_Form *LessonPlayers::create()
+QString LessonPlayers::nextSite() const
 {
-    auto *fls = new FlashPlayer(loaderMovie, m_settings, m_folder);
+    if (!lessonUp() || m_otherSite == m_menuSite)
+        return m_menuSite;
+    return m_lastSite == m_menuSite ? m_otherSite : m_menuSite;
+}
+
+TAC_1_Form *LessonPlayers::create(const QString &site)
+{
+    FlashPlayer::Settings settings = m_settings;
+    settings.site = site;
+    auto *fls = new FlashPlayer(loaderMovie, settings, m_folder);
     auto *window = new TAC_1_Form(fls, m_host, m_stage);
     // Once its loader runs it waits for its lesson without playing or drawing, a few frames
     // later: suspended on its first frame, it ran its next lesson's first frame one frame

@@ -15,9 +15,15 @@ class TAC_1_Form;
 // The lesson windows for the coming lessons. Starting a player takes most of a second, so
 // whole lesson windows wait under the menu on the stage, each with its loader started and then
 // suspended; a lesson takes one, which only has to be raised. A finished lesson's window goes
-// back under the menu once the next lesson covers it, and its loader is started again as soon
-// as that lesson's first frames have run (restartDelayMs after it showed), so that the restart
-// does not compete with them and a ready window waits for the lesson after.
+// back under the menu once the next lesson covers it, and its loader is started again.
+//
+// A restart costs a renderer's main thread about as much as a lesson's start (some 85 ms and
+// 35), and all pages of a site share one renderer. So the windows alternate between two
+// sites, the menu's and the lesson host: a finished window on the other site than the lesson
+// that covers it restarts at once, in its own process, while that lesson starts; one on the
+// same site restarts once the lesson's first frames have run (restartDelayMs after it showed),
+// so as not to compete with them. At the menu the windows that wait are on the menu's site,
+// so that no renderer stays for them alone.
 class LessonPlayers : public QObject
 {
     Q_OBJECT
@@ -69,7 +75,13 @@ signals:
     void taken(FlashPlayer *player);
 
 private:
-    TAC_1_Form *create();
+    TAC_1_Form *create(const QString &site);
+    // The site for a window started now: while lessons go on, the other one than the last
+    // lesson's; at the menu, the menu's.
+    QString nextSite() const;
+    // Keeps window waiting at the menu in place of one on another site than the menu's; false
+    // when every waiting window is on the menu's site already.
+    bool keepOnMenuSite(TAC_1_Form *window);
     void release(TAC_1_Form *window);
     void scheduleRestart();
     bool lessonUp() const;
@@ -85,6 +97,9 @@ private:
     QList<TAC_1_Form *> m_finished;
     QList<TAC_1_Form *> m_covering; // finished, still on the screen
     QTimer m_restartTimer;
+    QString m_menuSite;  // of the settings given, the menu's page's
+    QString m_otherSite; // the lesson host
+    QString m_lastSite;  // of the window taken last
 };
 
 } // namespace player

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 
 #include <algorithm>
 #include <functional>
@@ -335,6 +336,51 @@ private slots:
         verifyBackOnTheMenu();
         QVERIFY(m_form->close());
         QVERIFY(!m_form->isVisible());
+    }
+
+    // While a lesson is up, the loader waiting for the next one runs in another renderer
+    // process, so that its restart neither waits for the lesson's start nor slows it; back at
+    // the menu the one loader that waits shares the menu's process. Walking one lesson or two
+    // leaves the menu with a loader of either site before.
+    void nextLoaderRunsBesideTheLesson_data()
+    {
+        QTest::addColumn<int>("lessons");
+        QTest::newRow("one lesson") << 1;
+        QTest::newRow("two lessons") << 2;
+    }
+    void nextLoaderRunsBesideTheLesson()
+    {
+        QFETCH(int, lessons);
+        auto pid = [](TAC_1_Form *window) { return window->player()->page()->renderProcessPid(); };
+        QList<bool> apart;
+        QList<LessonScript::Step> steps;
+        for (int i = 0; i < lessons; ++i) {
+            steps.append({11 + i, [&, i](TAC_1_Form *lesson) {
+                              QList<TAC_1_Form *> waiting = lessonWindows(*m_form);
+                              waiting.removeAll(lesson);
+                              const bool started = !waiting.isEmpty() && QTest::qWaitFor([&] {
+                                  return std::all_of(waiting.begin(), waiting.end(),
+                                                     [&](TAC_1_Form *w) { return pid(w) != 0; });
+                              });
+                              apart.append(started && std::none_of(waiting.begin(), waiting.end(),
+                                                                   [&](TAC_1_Form *w) {
+                                                                       return pid(w) == pid(lesson);
+                                                                   }));
+                              press(lesson, i + 1 < lessons ? lessonscreen::Button::Next
+                                                            : lessonscreen::Button::Menu);
+                          }});
+        }
+        LessonScript script(*m_form, steps);
+        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        QCOMPARE(apart, QList<bool>(lessons, true));
+        verifyBackOnTheMenu();
+        const QList<TAC_1_Form *> left = lessonWindows(*m_form);
+        QCOMPARE(left.size(), player::LessonPlayers::defaultPoolSize);
+        const qint64 menu = m_form->player()->page()->renderProcessPid();
+        QVERIFY(menu != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pid(left.first()), menu, 5000);
     }
 
     // A lesson that cannot play ends in a message naming its file and in the menu, and the
