@@ -53,6 +53,7 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
     if (!window)
         window = create(m_lastSite == m_menuSite ? m_otherSite : m_menuSite);
     m_lastSite = window->player()->site();
+    m_taken = window;
     window->setShowTimeout(m_showTimeoutMs);
     if (!file.isEmpty())
         window->player()->setSourceName(file);
@@ -69,6 +70,8 @@ void LessonPlayers::recycle(TAC_1_Form *used)
 {
     if (!used)
         return;
+    if (m_taken == used)
+        m_taken = nullptr;
     // Until its loader starts again it keeps its lesson, suspended.
     used->player()->suspend();
     m_covering.append(used);
@@ -161,7 +164,9 @@ void LessonPlayers::prepare()
 
 QString LessonPlayers::nextSite() const
 {
-    if (!lessonUp() || m_otherSite == m_menuSite)
+    // A lesson taken counts from take(), which may wait for its loader while the first
+    // waiting window is made, before the lesson is up.
+    if ((!lessonUp() && !m_taken) || m_otherSite == m_menuSite)
         return m_menuSite;
     return m_lastSite == m_menuSite ? m_otherSite : m_menuSite;
 }

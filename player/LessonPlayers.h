@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -97,9 +98,10 @@ private:
     QList<TAC_1_Form *> m_finished;
     QList<TAC_1_Form *> m_covering; // finished, still on the screen
     QTimer m_restartTimer;
-    QString m_menuSite;  // of the settings given, the menu's page's
-    QString m_otherSite; // the lesson host
-    QString m_lastSite;  // of the window taken last
+    QString m_menuSite;           // of the settings given, the menu's page's
+    QString m_otherSite;          // the lesson host
+    QString m_lastSite;           // of the window taken last
+    QPointer<TAC_1_Form> m_taken; // taken and not yet given back
 };
 
 } // namespace player
