@@ -356,10 +356,14 @@ private slots:
         QList<LessonScript::Step> steps;
         for (int i = 0; i < lessons; ++i) {
             steps.append({11 + i, [&, i](TAC_1_Form *lesson) {
-                              QList<TAC_1_Form *> waiting = lessonWindows(*m_form);
-                              waiting.removeAll(lesson);
-                              const bool started = !waiting.isEmpty() && QTest::qWaitFor([&] {
-                                  return std::all_of(waiting.begin(), waiting.end(),
+                              // The next loader may be started a little after the lesson
+                              // shows (LessonPlayers::restartDelayMs).
+                              QList<TAC_1_Form *> waiting;
+                              const bool started = QTest::qWaitFor([&] {
+                                  waiting = lessonWindows(*m_form);
+                                  waiting.removeAll(lesson);
+                                  return !waiting.isEmpty() &&
+                                         std::all_of(waiting.begin(), waiting.end(),
                                                      [&](TAC_1_Form *w) { return pid(w) != 0; });
                               });
                               apart.append(started && std::none_of(waiting.begin(), waiting.end(),
