@@ -1,6 +1,8 @@
 #include "FlashPlayerSupport.h"
 
 #include <QDir>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QXmlStreamReader>
 
 using player::FlashPlayer;
@@ -18,6 +20,22 @@ int numberIn(const QString &reply)
     const int number = xml.readElementText().toInt(&ok);
     return ok ? number : -1;
 }
+
+// Counts a page's requests for one path.
+class RequestCounter : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit RequestCounter(const QString &path) : m_path(path) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().path() == m_path)
+            ++count;
+    }
+    int count = 0;
+
+private:
+    QString m_path;
+};
 
 } // namespace
 
@@ -142,12 +160,18 @@ private slots:
         auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
         QVERIFY(fls->isMovieReady());
         QSignalSpy loads(fls.get(), &QWebEngineView::loadStarted);
+        // A restart starts the movie from the bytes the page already has; a page loaded anew
+        // asks for them again.
+        RequestCounter movieRequests(QStringLiteral("/Probe.swf"));
+        fls->page()->setUrlRequestInterceptor(&movieRequests);
         for (int i = 1; i <= FlashPlayer::restartsPerPage + 1; ++i) {
             QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
             fls->gotoFrame(QStringLiteral("_root"), 0);
             QVERIFY(ready.wait(30000));
             QCOMPARE(loads.size(), i > FlashPlayer::restartsPerPage ? 1 : 0);
+            QCOMPARE(movieRequests.count, i > FlashPlayer::restartsPerPage ? 1 : 0);
         }
+        fls->page()->setUrlRequestInterceptor(nullptr);
         QCOMPARE(numberIn(fls->callFunction(invoke(QStringLiteral("bump")))), 1);
     }
     void otherFrameRequestsLeaveTheMovie()
