@@ -9,7 +9,6 @@ import flash.net.URLLoaderDataFormat;
 import flash.net.URLRequest;
 import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
-import flash.text.TextField;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
@@ -24,7 +23,6 @@ class Load1 {
 	#end
 	static var PREFIX_LENGTH:Int = Std.parseInt(haxe.macro.Compiler.getDefine("lesson_prefix_length"));
 
-	static var fileName:TextField;
 	static var urlLoader:URLLoader;
 	static var loader:Loader;
 	static var failed = false;
@@ -33,9 +31,6 @@ class Load1 {
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
 		flash.Lib.current.stage.align = cast "";
-		fileName = new TextField();
-		flash.Lib.current.addChild(fileName);
-		fileName.visible = false;
 		ExternalInterface.addCallback("mySetText", mySetText);
 		urlLoader = new URLLoader();
 		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
@@ -45,10 +40,11 @@ class Load1 {
 	}
 
 	static function mySetText(path:String):Void {
-		fileName.text = path;
+		// Only the request needs the name: a text field holding it cost glyph lookups in the
+		// CJK face at every lesson.
 		urlLoader.dataFormat = URLLoaderDataFormat.BINARY;
 		urlLoader.addEventListener(Event.COMPLETE, onLoaded);
-		urlLoader.load(new URLRequest(fileName.text));
+		urlLoader.load(new URLRequest(path));
 	}
 
 	static function onLoaded(event:Event):Void {
