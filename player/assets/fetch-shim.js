@@ -82,6 +82,12 @@
     const font = query.get("font");
     if (font)
         kept.set(new URL(font, location.href).href, load(new URL(font, location.href).href));
+    // So is the page's movie once it came: a restart of it waited for its request more than
+    // for anything else but Ruffle's own start. Its address stays the one asked for, so the
+    // movie's relative URLs resolve as before.
+    const movie = query.get("movie");
+    const movieHref = movie ? new URL(movie, location.href).href : null;
+    let keptMovie = null;
     window.fetch = function (input, init) {
         const request = input instanceof Request ? input : null;
         const url = new URL(request ? request.url : String(input), location.href);
@@ -100,6 +106,18 @@
                 response.arrayBuffer = function () { return Promise.resolve(loaded.body); };
                 return response;
             });
+        }
+        if (url.href === movieHref) {
+            // A Response holds a copy of the bytes it is made of; the kept ones stay whole.
+            if (!keptMovie) {
+                const answer = load(url.href);
+                answer.then(function (loaded) {
+                    if (loaded.status >= 200 && loaded.status < 300 && loaded.body)
+                        keptMovie = answer;
+                }, function () {});
+                return answer.then(function (loaded) { return respond(url.href, loaded); });
+            }
+            return keptMovie.then(function (loaded) { return respond(url.href, loaded); });
         }
         return load(url.href).then(function (loaded) { return respond(url.href, loaded); });
     };

@@ -10,6 +10,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QXmlStreamReader>
 
 #include <unistd.h>
@@ -89,6 +90,22 @@ QList<QByteArrayList> descendantsEnvironments()
     }
     return environments;
 }
+
+// Counts a page's requests for one path.
+class RequestCounter : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit RequestCounter(const QString &path) : m_path(path) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().path() == m_path)
+            ++count;
+    }
+    int count = 0;
+
+private:
+    QString m_path;
+};
 
 } // namespace
 
@@ -213,12 +230,18 @@ private slots:
         auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
         QVERIFY(fls->isMovieReady());
         QSignalSpy loads(fls.get(), &QWebEngineView::loadStarted);
+        // A restart starts the movie from the bytes the page already has; a page loaded anew
+        // asks for them again.
+        RequestCounter movieRequests(QStringLiteral("/Probe.swf"));
+        fls->page()->setUrlRequestInterceptor(&movieRequests);
         for (int i = 1; i <= FlashPlayer::restartsPerPage + 1; ++i) {
             QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
             fls->gotoFrame(QStringLiteral("_root"), 0);
             QVERIFY(ready.wait(30000));
             QCOMPARE(loads.size(), i > FlashPlayer::restartsPerPage ? 1 : 0);
+            QCOMPARE(movieRequests.count, i > FlashPlayer::restartsPerPage ? 1 : 0);
         }
+        fls->page()->setUrlRequestInterceptor(nullptr);
         QCOMPARE(numberIn(fls->callFunction(invoke(QStringLiteral("bump")))), 1);
     }
     // Each start of the movie hands Ruffle the font; a start must not leave a copy of it in

@@ -206,6 +206,9 @@ private slots:
 
         if (reason.isEmpty()) {
             QVERIFY(sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running")));
+            if (movie == readMovie(QStringLiteral("GoodLesson.swf")))
+                QVERIFY(
+                    sawCommand(commands, QStringLiteral("lessonFrameRate"), QStringLiteral("24")));
             QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         } else {
             QCOMPARE(failed.size(), 1);

@@ -9,7 +9,6 @@ import flash.net.URLLoaderDataFormat;
 import flash.net.URLRequest;
 import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
-import flash.text.TextField;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
@@ -24,18 +23,16 @@ class Load1 {
 	#end
 	static var PREFIX_LENGTH:Int = Std.parseInt(haxe.macro.Compiler.getDefine("lesson_prefix_length"));
 
-	static var fileName:TextField;
 	static var urlLoader:URLLoader;
 	static var loader:Loader;
 	static var failed = false;
 	static var shown = false;
+	static var frameRate:Float;
 
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
 		flash.Lib.current.stage.align = cast "";
-		fileName = new TextField();
-		flash.Lib.current.addChild(fileName);
-		fileName.visible = false;
+		frameRate = flash.Lib.current.stage.frameRate;
 		ExternalInterface.addCallback("mySetText", mySetText);
 		urlLoader = new URLLoader();
 		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
@@ -45,10 +42,15 @@ class Load1 {
 	}
 
 	static function mySetText(path:String):Void {
-		fileName.text = path;
+		// The lesson's first frame runs at the loader's next frame after its bytes came: at the
+		// loader's own rate that frame was up to a whole 1/24 s away. Until the lesson has
+		// shown, the loader's frames come as often as the screen's.
+		flash.Lib.current.stage.frameRate = 60;
+		// Only the request needs the name: a text field holding it cost glyph lookups in the
+		// CJK face at every lesson.
 		urlLoader.dataFormat = URLLoaderDataFormat.BINARY;
 		urlLoader.addEventListener(Event.COMPLETE, onLoaded);
-		urlLoader.load(new URLRequest(fileName.text));
+		urlLoader.load(new URLRequest(path));
 	}
 
 	static function onLoaded(event:Event):Void {
@@ -86,6 +88,7 @@ class Load1 {
 		if (shown || loader.content == null)
 			return;
 		shown = true;
+		flash.Lib.current.stage.frameRate = frameRate;
 		loader.removeEventListener(Event.ADDED, onLessonFrame);
 		flash.Lib.current.removeEventListener(Event.EXIT_FRAME, onLessonFrame);
 		// Tells the host that the lesson is on the stage and takes input from now on.
@@ -104,6 +107,7 @@ class Load1 {
 		if (failed)
 			return;
 		failed = true;
+		flash.Lib.current.stage.frameRate = frameRate;
 		flash.Lib.fscommand("veradane:lessonFailed", reason);
 	}
 

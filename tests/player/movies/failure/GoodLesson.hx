@@ -2,7 +2,7 @@ import flash.display.Sprite;
 import flash.events.Event;
 
 // A lesson that builds and runs as it should, in the colour the failing ones use. On its
-// tenth frame it reports that it still runs.
+// tenth frame it reports that it still runs, and at what rate.
 class GoodLesson extends Sprite {
 	var frames = 0;
 
@@ -19,7 +19,10 @@ class GoodLesson extends Sprite {
 	}
 
 	function step(_) {
-		if (++frames == 10)
-			flash.Lib.fscommand("lesson", "running");
+		if (++frames != 10)
+			return;
+		// The loader plays its lessons at its own rate, whatever it ran at before they showed.
+		flash.Lib.fscommand("lessonFrameRate", Std.string(stage.frameRate));
+		flash.Lib.fscommand("lesson", "running");
 	}
 }
