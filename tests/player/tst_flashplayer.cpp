@@ -1,10 +1,10 @@
 #include "FlashPlayerSupport.h"
+#include "TestSupport.h"
 #include "player/CjkFont.h"
 #include "player/CourseProfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -12,8 +12,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QXmlStreamReader>
-
-#include <unistd.h>
 
 using player::FlashPlayer;
 using namespace playertest;
@@ -67,25 +65,10 @@ qint64 wasmBytes(FlashPlayer &fls)
 // The environment of each process below this one: the web engine's.
 QList<QByteArrayList> descendantsEnvironments()
 {
-    QHash<qint64, qint64> parents;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.insert(pid, fields.at(1).toLongLong());
-    }
     QList<QByteArrayList> environments;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        qint64 pid = it.value();
-        while (pid > 1 && pid != getpid())
-            pid = parents.value(pid, 0);
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(it.key()));
-        if (pid == getpid() && environ.open(QIODevice::ReadOnly))
+    for (const qint64 pid : testsupport::descendantProcesses()) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly))
             environments.append(environ.readAll().split('\0'));
     }
     return environments;

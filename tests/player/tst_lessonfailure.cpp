@@ -78,27 +78,11 @@ private:
 // engine's renderer, GPU and utility processes), in MiB.
 qint64 treeMemoryMiB()
 {
-    QHash<qint64, qint64> parents;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...; the name may hold blanks and parentheses.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.insert(pid, fields.at(1).toLongLong());
-    }
+    QList<qint64> tree = testsupport::descendantProcesses();
+    tree.append(getpid());
     qint64 kib = 0;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        qint64 pid = it.key();
-        while (pid > 1 && pid != getpid())
-            pid = parents.value(pid, 0);
-        if (pid != getpid())
-            continue;
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(it.key()));
+    for (const qint64 pid : std::as_const(tree)) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),

@@ -148,6 +148,9 @@ QList<ServerKind> serverKinds();
 int runProgram(const QString &program, const QStringList &arguments, int timeoutMs,
                QByteArray *output = nullptr);
 
+// The processes below this one, such as the web engine's, read from /proc.
+QList<qint64> descendantProcesses();
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::ServerKind)
