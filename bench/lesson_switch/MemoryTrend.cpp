@@ -89,6 +89,16 @@ Line lineOf(const QList<Point> &points, int from)
     return Line{slope, std::sqrt(residuals / double(n - 2) / sxx), int(n)};
 }
 
+// NAME_trend_second_half, its standard error and NAME_trend_per_1000 as a share of base (KiB).
+void printTrend(std::FILE *out, const char *prefix, const char *name, const Line &line, double base)
+{
+    std::fprintf(out, "%s%s_trend_second_half %.1f KiB/switch\n", prefix, name, line.slope);
+    std::fprintf(out, "%s%s_trend_second_half_stderr %.1f KiB/switch\n", prefix, name,
+                 line.stderrOfSlope);
+    std::fprintf(out, "%s%s_trend_per_1000 %.1f %%\n", prefix, name,
+                 100.0 * line.slope * 1000 / base);
+}
+
 } // namespace
 
 MemoryTrend::MemoryTrend(int switches, int every)
@@ -205,11 +215,7 @@ void MemoryTrend::print(std::FILE *out, const char *prefix) const
     const Line pssLine = lineOf(pss, n / 2);
     const Line rssLine = lineOf(rss, n / 2);
     if (pssLine.count >= 3) {
-        std::fprintf(out, "%spss_trend_second_half %.1f KiB/switch\n", prefix, pssLine.slope);
-        std::fprintf(out, "%spss_trend_second_half_stderr %.1f KiB/switch\n", prefix,
-                     pssLine.stderrOfSlope);
-        std::fprintf(out, "%spss_trend_per_1000 %.1f %%\n", prefix,
-                     100.0 * pssLine.slope * 1000 / pssEarly.value);
+        printTrend(out, prefix, "pss", pssLine, pssEarly.value);
         std::fprintf(out, "%srss_trend_second_half %.1f KiB/switch\n", prefix, rssLine.slope);
     }
     // The same without the program files' pages, whose share moves with whatever else runs
@@ -221,13 +227,8 @@ void MemoryTrend::print(std::FILE *out, const char *prefix) const
     std::fprintf(out, "%sanon_after_%d %.0f MiB\n", prefix, n, ownEnd.value / 1024);
     std::fprintf(out, "%sanon_growth_%d %.1f %%\n", prefix, n,
                  100.0 * (ownEnd.value - ownEarly.value) / pssEarly.value);
-    if (ownLine.count >= 3) {
-        std::fprintf(out, "%sanon_trend_second_half %.1f KiB/switch\n", prefix, ownLine.slope);
-        std::fprintf(out, "%sanon_trend_second_half_stderr %.1f KiB/switch\n", prefix,
-                     ownLine.stderrOfSlope);
-        std::fprintf(out, "%sanon_trend_per_1000 %.1f %%\n", prefix,
-                     100.0 * ownLine.slope * 1000 / pssEarly.value);
-    }
+    if (ownLine.count >= 3)
+        printTrend(out, prefix, "anon", ownLine, pssEarly.value);
     std::fflush(out);
 }
 
