@@ -48,6 +48,14 @@ TMain_Form *shownForm()
     return nullptr;
 }
 
+// Starts the installed tree's shell with its output on the test's; false when it did not start.
+bool startShell(QProcess &shell, const InstalledTree &tree)
+{
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start(tree.program(QStringLiteral("VX590")), {});
+    return shell.waitForStarted();
+}
+
 } // namespace
 
 // The start-up sequence: in this process through runShell, and as the installed program.
@@ -118,9 +126,7 @@ private slots:
         tree.writeConfig(config(m_standIn, kPassword, server.port()));
 
         QProcess shell;
-        shell.setProcessChannelMode(QProcess::ForwardedChannels);
-        shell.start(tree.program(QStringLiteral("VX590")), {});
-        QVERIFY(shell.waitForStarted());
+        QVERIFY(startShell(shell, tree));
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/VX590/") > 0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(shell.processId()),
                                   QStringList{kProduct}, 10000);
@@ -136,9 +142,7 @@ private slots:
         tree.writeConfig(config(m_standIn, QStringLiteral("wrong"), server.port()));
 
         QProcess shell;
-        shell.setProcessChannelMode(QProcess::ForwardedChannels);
-        shell.start(tree.program(QStringLiteral("VX590")), {});
-        QVERIFY(shell.waitForStarted());
+        QVERIFY(startShell(shell, tree));
         QStringList seen;
         const bool boxShown = QTest::qWaitFor(
             [&] {
@@ -171,9 +175,7 @@ private slots:
         tree.writeConfig(config(m_standIn, kPassword, server.port()));
 
         QProcess first;
-        first.setProcessChannelMode(QProcess::ForwardedChannels);
-        first.start(tree.program(QStringLiteral("VX590")), {});
-        QVERIFY(first.waitForStarted());
+        QVERIFY(startShell(first, tree));
         QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(first.processId()),
                                   QStringList{kProduct}, 30000);
         QProcess second;
