@@ -1,10 +1,12 @@
 #include "Connection.h"
 
+#include "DriverOpen.h"
 #include "Messages.h"
 #include "ServerProbe.h"
 #include "ServerSettings.h"
 #include "SqlBrowser.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -144,6 +146,15 @@ bool freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOpt
 }
 
 bool openConnection(const QString &connectionName, const ConnectionTarget &target,
+                    const ConnectionOptions &options, ConnectionResult *result, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    return openConnection(db, target, options, result, error);
+}
+
+bool openConnection(QSqlDatabase db, const ConnectionTarget &target,
                     const ConnectionOptions &options, ConnectionResult *resultOut, QString *error)
 {
     ConnectionResult local;
@@ -166,6 +177,7 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
     QElapsedTimer clock;
     clock.start();
     const int timeoutMs = options.loginTimeoutSeconds * 1000;
+    const QDeadlineTimer deadline(timeoutMs);
     if (!address.instance.isEmpty()) {
         // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
         // login time-out, and then names neither the instance nor the Browser.
@@ -200,6 +212,11 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
         return fail(ConnectionFailure::HostNotFound);
     case ServerProbe::Outcome::NoAnswer:
         return fail(ConnectionFailure::NoAnswer);
+    case ServerProbe::Outcome::TooLarge:
+        return fail(ConnectionFailure::AnswerTooLarge);
+    case ServerProbe::Outcome::CutShort:
+        result.providerText = probe.socketError;
+        return fail(ConnectionFailure::AnswerCutShort);
     case ServerProbe::Outcome::NotTds:
     case ServerProbe::Outcome::Answered:
         break;
@@ -216,13 +233,15 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
     driverOptions.tdsVersion = tdsVersion;
     // Whole seconds already spent come off; the few milliseconds of our PRELOGIN do not.
     const int secondsLeft = qMax(1, options.loginTimeoutSeconds - int(clock.elapsed() / 1000));
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-                          ? QSqlDatabase::database(connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.close();
     db.setDatabaseName(driverString(address, target, driverOptions));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secondsLeft));
-    if (db.open()) {
+    const DriverOpen opened = openDriverWithin(db, address.port.toUShort(), deadline);
+    if (opened == DriverOpen::TimedOut)
+        return fail(probe.outcome == ServerProbe::Outcome::Answered
+                        ? ConnectionFailure::LoginUnfinished
+                        : ConnectionFailure::NoAnswer);
+    if (opened == DriverOpen::Opened) {
         result.failure = ConnectionFailure::None;
         result.tdsVersion = tdsVersion;
         result.tlsVersion = probe.offersEncryption ? probe.tlsVersion : QString();

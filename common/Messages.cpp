@@ -84,6 +84,13 @@ QString reason(const ConnectionResult &result, const QString &catalog)
         return QStringLiteral("没有数据库“%1”（4060）").arg(catalog);
     case ConnectionFailure::NoAnswer:
         return QStringLiteral("%1 秒内没有应答").arg(result.loginTimeoutSeconds);
+    case ConnectionFailure::LoginUnfinished:
+        return QStringLiteral("服务器有应答，但登录在 %1 秒内没有完成")
+            .arg(result.loginTimeoutSeconds);
+    case ConnectionFailure::AnswerTooLarge:
+        return QStringLiteral("服务器的应答超过了 TDS 允许的大小，没有读下去");
+    case ConnectionFailure::AnswerCutShort:
+        return QStringLiteral("服务器的应答不完整，连接在中途被关闭");
     case ConnectionFailure::ConnectionRefused:
         return QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听");
     case ConnectionFailure::TlsFailed:

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -316,6 +317,47 @@ private slots:
         QCOMPARE(error, kMasterFailed);
         QCOMPARE(detail,
                  QStringLiteral("数据库服务器 %1：15 秒内没有应答").arg(standIn.serverName()));
+    }
+
+    // FreeTDS restarts its time-out on every byte and reads whatever comes; the check keeps
+    // to its 15 s by the clock, holds no flood in memory and says what happened.
+    void hostileServerEndsTheCheckInTime_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("服务器的应答超过了 TDS 允许的大小，没有读下去");
+        const QString unfinished = QStringLiteral("服务器有应答，但登录在 15 秒内没有完成");
+        // clang-format off
+        QTest::newRow("flood") << "--mode flood" << tooLarge;
+        QTest::newRow("oversized") << "--mode oversized" << tooLarge;
+        QTest::newRow("trickle after PRELOGIN") << "--mode trickle" << unfinished;
+        QTest::newRow("silent after TLS") << "--encrypt off --mode silent-after-tls" << unfinished;
+        QTest::newRow("silent after TLS, all encrypted") << "--encrypt req --mode silent-after-tls" << unfinished;
+        // clang-format on
+    }
+    void hostileServerEndsTheCheckInTime()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, reason);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        o.arguments = arguments.split(QLatin1Char(' '));
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        TDM_Form dm(Reader::Player, folder.folder());
+        QString error, detail;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(error, kMasterFailed);
+        QCOMPARE(detail, QStringLiteral("数据库服务器 %1：%2").arg(standIn.serverName(), reason));
+        QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
+        QVERIFY(!isOpen(TDM_Form::Master_Con));
+        const qint64 peak = testsupport::peakResidentBytes();
+        QVERIFY2(peak > 0 && peak < 300 * 1024 * 1024, qPrintable(QString::number(peak)));
     }
 
     void startUpRunsApplicationOnlyAfterTheCheck_data()

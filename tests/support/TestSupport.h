@@ -151,6 +151,9 @@ int runProgram(const QString &program, const QStringList &arguments, int timeout
 // The processes below this one, such as the web engine's, read from /proc.
 QList<qint64> descendantProcesses();
 
+// The most this process has had resident so far (VmHWM), or -1 when /proc does not say.
+qint64 peakResidentBytes();
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::ServerKind)
