@@ -122,6 +122,14 @@ QString connectionFailure(const ConnectionResult &result, const QString &catalog
     return text;
 }
 
+QString sentence(const QString &text)
+{
+    static const QString ends = QStringLiteral("。！？.!?");
+    if (text.isEmpty() || ends.contains(text.back()))
+        return text;
+    return text + QStringLiteral("。");
+}
+
 QString loginSummary(const ConnectionResult &result)
 {
     if (result.tlsVersion.isEmpty())

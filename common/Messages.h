@@ -37,6 +37,10 @@ QString browserNoAnswer(const QString &host, const QString &instance, int second
 // driver's own text. catalog: the database that was asked for.
 QString connectionFailure(const ConnectionResult &result, const QString &catalog);
 
+// text as a whole sentence, so that another may follow: "。" is added unless it ends in
+// one already, Chinese or not.
+QString sentence(const QString &text);
+
 // How a login went in, for the success line of --check: "TDS 7.4, TLS 1.2", or that it went
 // in clear because the server offers no encryption.
 QString loginSummary(const ConnectionResult &result);

@@ -201,8 +201,18 @@ void TMain_Form::BtnTestClick()
     const QString catalog =
         FUi->CheckBox1->isChecked() ? trimEntry(FUi->Lp_Edit->text()) : QStringLiteral("Master");
     QString why;
-    if (!ConnectionTest::run(FConnectionName, {FServerName, FUserName, FUserPassword, catalog},
-                             FEncrypt, &why)) {
+    // The dialog stays usable while the test runs, but one test at a time.
+    const bool hadFocus = FUi->BtnTest->hasFocus();
+    FUi->BtnTest->setEnabled(false);
+    const bool connected = ConnectionTest::run(
+        FConnectionName, {FServerName, FUserName, FUserPassword, catalog}, FEncrypt, &why);
+    FUi->BtnTest->setEnabled(true);
+    if (hadFocus)
+        FUi->BtnTest->setFocus();
+    // Closed meanwhile: nobody is there to be told.
+    if (!isVisible())
+        return;
+    if (!connected) {
         gui::showMessage(texts::testFailed(why), QMessageBox::Critical, this);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Messages.h"
+
 #include <QString>
 
 // Brennock's own texts for the administrator. The labels and buttons of the dialog are in
@@ -49,7 +51,8 @@ inline QString writeFailed(const QString &error)
 // why: the server and port, the reason and the driver's text.
 inline QString testFailed(const QString &why)
 {
-    return QStringLiteral("不能连接商务数据库,") + why + QStringLiteral("请检查系统配置。");
+    return QStringLiteral("不能连接商务数据库,") + common::messages::sentence(why) +
+           QStringLiteral("请检查系统配置。");
 }
 
 inline QString testSucceeded()

@@ -4,10 +4,12 @@
 #include "SetupTestUtil.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
 
 // The 测试 button against the TDS login stand-in over loopback, through FreeTDS.
 class TestConnectionTest : public QObject
@@ -135,6 +137,58 @@ private slots:
         QVERIFY(!QFile::exists(m_store.filePath(QStringLiteral("morvat/registry.ini"))));
         for (const QString &name : QSqlDatabase::connectionNames())
             QVERIFY(!QSqlDatabase::database(name, false).isOpen());
+    }
+
+    // Within its 5 s by the clock whatever the server sends, with the dialog answering
+    // meanwhile: what is typed during the test stays.
+    void hostileServerAnsweredInTime_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("服务器的应答超过了 TDS 允许的大小，没有读下去");
+        const QString unfinished = QStringLiteral("服务器有应答，但登录在 5 秒内没有完成");
+        QTest::newRow("flood") << "--mode flood" << tooLarge;
+        QTest::newRow("oversized") << "--mode oversized" << tooLarge;
+        QTest::newRow("trickle") << "--mode trickle" << unfinished;
+        QTest::newRow("silent after TLS") << "--encrypt req --mode silent-after-tls" << unfinished;
+    }
+    void hostileServerAnsweredInTime()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, reason);
+        testsupport::StandIn::Options o;
+        o.arguments = arguments.split(QLatin1Char(' '));
+        testsupport::StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nDataBase=x\r\n"));
+        auto dialog = setuptest::showDialog(folder);
+        setuptest::control<QLineEdit>(dialog.get(), "EdtServerName")->setText(standIn.serverName());
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->setText("sa");
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword")->setText("secret");
+        auto *test = setuptest::control<QPushButton>(dialog.get(), "BtnTest");
+        auto *database = setuptest::control<QLineEdit>(dialog.get(), "Lp_Edit");
+        bool enabledMeanwhile = true;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            enabledMeanwhile = test->isEnabled();
+            database->setText(QStringLiteral("typed meanwhile"));
+        });
+
+        testsupport::MessageBoxRecorder boxes;
+        QElapsedTimer clock;
+        clock.start();
+        test->click();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < 5500, qPrintable(QString::number(elapsed)));
+        QVERIFY(!enabledMeanwhile);
+        QVERIFY(test->isEnabled());
+        QCOMPARE(database->text(), QStringLiteral("typed meanwhile"));
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("不能连接商务数据库,数据库服务器 %1：%2。请检查系统配置。")
+                     .arg(standIn.serverName(), reason));
+        const qint64 peak = testsupport::peakResidentBytes();
+        QVERIFY2(peak > 0 && peak < 300 * 1024 * 1024, qPrintable(QString::number(peak)));
     }
 
 private:
