@@ -2,7 +2,10 @@
 
 #include "TestSupport.h"
 
+#include "common/ServerSettings.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -54,6 +57,29 @@ private:
     }
 
     QTemporaryDir m_dir;
+
+    // head, then line again and again, then tail: as large as a config.ini may be.
+    static QByteArray largest(const QByteArray &head, const QByteArray &line,
+                              const QByteArray &tail)
+    {
+        QByteArray out = head;
+        const qsizetype lines = (IniFile::kMaxSize - head.size() - tail.size()) / line.size();
+        out.reserve(IniFile::kMaxSize);
+        for (qsizetype i = 0; i < lines; ++i)
+            out += line;
+        return out + tail;
+    }
+
+    // The resident size now, after which peakResidentBytes() counts from it; -1 where the
+    // kernel cannot reset the peak.
+    static qint64 resetPeakResident()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return -1;
+        clear.close();
+        return testsupport::peakResidentBytes();
+    }
 
 private slots:
     // clang-format off
@@ -116,17 +142,44 @@ private slots:
         QTest::newRow("utf-16 le, a character whose bytes are cr lf")
             << le(QStringLiteral("[Server]\r\nUserName=a") + QChar(0x0A0D) + QStringLiteral("b\r\n"))
             << "Server" << "UserName" << QStringLiteral("a") + QChar(0x0A0D) + QStringLiteral("b");
+        // The largest file read, each line of it looked at for every key.
+        const QByteArray last("UserName=end\r\n");
+        QTest::newRow("largest: blank lines after the section")
+            << largest("[Server]\r\n", "\r\n", last) << "Server" << "UserName" << "end";
+        QTest::newRow("largest: lone line feeds")
+            << largest("[Server]\n", "\n", last) << "Server" << "UserName" << "end";
+        QTest::newRow("largest: code page 936 lines before the section")
+            << largest("[Other]\r\n", gb(QStringLiteral("注释=车险理赔\r\n")), "[Server]\r\n" + last)
+            << "Server" << "UserName" << "end";
+        QTest::newRow("largest: utf-8 lines in the section")
+            << largest("[Server]\r\n", QStringLiteral("注释=车险理赔\r\n").toUtf8(), last)
+            << "Server" << "UserName" << "end";
     }
     // clang-format on
+    // Every read, the largest file's too, within 1 s and 100 MiB: the file is read once and
+    // each key in one pass over it.
     void read()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        IniFile ini(writeBytes(content));
+        const QString path = writeBytes(content);
+        const qint64 residentBefore = resetPeakResident();
+        QElapsedTimer clock;
+        clock.start();
+        IniFile ini(path);
         QVERIFY(ini.load());
         QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
+        const common::ServerSettings all = common::readServerSettings(ini, common::Reader::Shell);
+        const qint64 elapsed = clock.elapsed();
+        const qint64 grown = testsupport::peakResidentBytes() - residentBefore;
+        QVERIFY(!all.ProductName.isEmpty());
+        if (testsupport::kSanitized)
+            return;
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(residentBefore < 0 || grown < 100 * 1024 * 1024,
+                 qPrintable(QString::number(grown)));
     }
 
     void missingFileReadsDefaults()

@@ -357,7 +357,8 @@ private slots:
         QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
         QVERIFY(!isOpen(TDM_Form::Master_Con));
         const qint64 peak = testsupport::peakResidentBytes();
-        QVERIFY2(peak > 0 && peak < 300 * 1024 * 1024, qPrintable(QString::number(peak)));
+        QVERIFY2(testsupport::kSanitized || (peak > 0 && peak < 300 * 1024 * 1024),
+                 qPrintable(QString::number(peak)));
     }
 
     void startUpRunsApplicationOnlyAfterTheCheck_data()

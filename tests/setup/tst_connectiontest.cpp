@@ -188,7 +188,8 @@ private slots:
                  QStringLiteral("不能连接商务数据库,数据库服务器 %1：%2。请检查系统配置。")
                      .arg(standIn.serverName(), reason));
         const qint64 peak = testsupport::peakResidentBytes();
-        QVERIFY2(peak > 0 && peak < 300 * 1024 * 1024, qPrintable(QString::number(peak)));
+        QVERIFY2(testsupport::kSanitized || (peak > 0 && peak < 300 * 1024 * 1024),
+                 qPrintable(QString::number(peak)));
     }
 
 private:

@@ -154,6 +154,14 @@ QList<qint64> descendantProcesses();
 // The most this process has had resident so far (VmHWM), or -1 when /proc does not say.
 qint64 peakResidentBytes();
 
+// A sanitized build runs several times slower and keeps shadow memory: bounds of time and
+// memory that are the program's own are checked in the ordinary build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::ServerKind)
