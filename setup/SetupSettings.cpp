@@ -1,9 +1,16 @@
 #include "SetupSettings.h"
 
 #include "MachineStore.h"
+#include "Texts.h"
 
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace setup {
 
@@ -19,8 +26,37 @@ QString trimEntry(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+namespace {
+// Two saves at once, by two administrators or a script, take turns: otherwise config.ini
+// could keep one dialog's values and the store the other's.
+class SaveLock
+{
+public:
+    explicit SaveLock(const QString &configFile)
+        : m_fd(::open(QFile::encodeName(configFile + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
+    {
+        // Where it cannot be made, the folder takes no copy of config.ini either, and the
+        // save fails with that reason.
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~SaveLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SaveLock(const SaveLock &) = delete;
+    SaveLock &operator=(const SaveLock &) = delete;
+
+private:
+    int m_fd;
+};
+} // namespace
+
 bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QString *error)
 {
+    const SaveLock lock(configFile);
     common::IniFile config(configFile);
     if (!common::writeSetupSettings(config, entries, error))
         return false;
@@ -28,13 +64,18 @@ bool saveSetupEntries(const QString &configFile, const SetupEntries &entries, QS
     MachineStore store;
     if (!store.openKey())
         return true;
-    return store.writeStrings(QStringLiteral("SoftWare\\morvat\\Setup"),
-                              {
-                                  {QStringLiteral("HostName"), entries.serverName},
-                                  {QStringLiteral("UserName"), entries.userName},
-                                  {QStringLiteral("Password"), entries.userPassword},
-                              },
-                              error);
+    QString storeError;
+    if (store.writeStrings(QStringLiteral("SoftWare\\morvat\\Setup"),
+                           {
+                               {QStringLiteral("HostName"), entries.serverName},
+                               {QStringLiteral("UserName"), entries.userName},
+                               {QStringLiteral("Password"), entries.userPassword},
+                           },
+                           &storeError))
+        return true;
+    if (error)
+        *error = texts::savedHalfway(storeError, configFile, store.filePath());
+    return false;
 }
 
 } // namespace setup

@@ -48,6 +48,16 @@ inline QString writeFailed(const QString &error)
     return QStringLiteral("写入失败：%1").arg(error);
 }
 
+// When config.ini took the new values and the store did not. reason: the store's file and
+// the system's reason.
+inline QString savedHalfway(const QString &reason, const QString &configFile,
+                            const QString &storeFile)
+{
+    return common::messages::sentence(reason) +
+           QStringLiteral("新的设置已写入%1，但%2仍是原来的设置。再保存一次会把两个文件都写好。")
+               .arg(configFile, storeFile);
+}
+
 // why: the server and port, the reason and the driver's text.
 inline QString testFailed(const QString &why)
 {

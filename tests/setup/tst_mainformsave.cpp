@@ -3,14 +3,18 @@
 #include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
+#include "SetupSettings.h"
 #include "common/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -407,6 +411,88 @@ private slots:
                  qPrintable(boxes.seen[1].text));
         QVERIFY(dialog->isVisible());
         QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    }
+
+    // Two saves at once, by two administrators or a script: whichever wins, config.ini and
+    // the store end with the same one's values, and neither save fails.
+    void simultaneousSavesKeepOneDialogsValues()
+    {
+        testsupport::TempFolder folder;
+        const QString configFile = folder.filePath(QStringLiteral("config.ini"));
+        for (int round = 0; round < 40; ++round) {
+            QSemaphore ready, go;
+            QString errors[2];
+            bool saved[2] = {false, false};
+            std::thread savers[2];
+            for (int i = 0; i < 2; ++i) {
+                savers[i] = std::thread([&, i] {
+                    const QString who = QStringLiteral("dialog%1-%2").arg(i).arg(round);
+                    ready.release();
+                    go.acquire();
+                    saved[i] = setup::saveSetupEntries(
+                        configFile, {who, who, who, QStringLiteral("db"), QStringLiteral("ip")},
+                        &errors[i]);
+                });
+            }
+            ready.acquire(2);
+            go.release(2);
+            for (std::thread &saver : savers)
+                saver.join();
+            QVERIFY2(saved[0] && saved[1], qPrintable(errors[0] + errors[1]));
+            IniFile config(configFile);
+            IniFile store(storePath());
+            QVERIFY(config.load() && store.load());
+            const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
+            const QString winner = config.readString("Server", "UserPassword", "-");
+            QVERIFY(winner.endsWith(QStringLiteral("-%1").arg(round)));
+            QCOMPARE(config.readString("Server", "ServerName", "-"), winner);
+            QCOMPARE(store.readString(key, "HostName", "-"), winner);
+            QCOMPARE(store.readString(key, "Password", "-"), winner);
+        }
+        // No copy is left beside either file.
+        QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+                 QStringList({"config.ini", "config.ini.lock"}));
+        QCOMPARE(QDir(m_store->filePath("morvat")).entryList(QDir::Files),
+                 QStringList{"registry.ini"});
+    }
+
+    // config.ini saved and the store refused: the box says which holds what, and the next
+    // save, once the store can be written, makes both alike.
+    void halfSaveSaysWhichFileHoldsWhat()
+    {
+        testsupport::TempFolder folder;
+        QVERIFY(QDir().mkpath(m_store->filePath(QStringLiteral("morvat"))));
+        {
+            // Larger than any store is read: the store refuses its write.
+            QFile big(storePath());
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(IniFile::kMaxSize + 1));
+        }
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        testsupport::MessageBoxRecorder boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString configFile = folder.filePath(QStringLiteral("config.ini"));
+        QVERIFY2(boxes.seen[0].text.startsWith(QStringLiteral("写入失败：") + storePath()),
+                 qPrintable(boxes.seen[0].text));
+        QVERIFY2(boxes.seen[0].text.endsWith(
+                     QStringLiteral(
+                         "新的设置已写入%1，但%2仍是原来的设置。再保存一次会把两个文件都写好。")
+                         .arg(configFile, storePath())),
+                 qPrintable(boxes.seen[0].text));
+        IniFile config(configFile);
+        QVERIFY(config.load());
+        QCOMPARE(config.readString("Server", "UserPassword", "-"), QStringLiteral("p w"));
+
+        QVERIFY(QFile::remove(storePath()));
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(boxes.seen.size(), 1);
+        IniFile store(storePath());
+        QVERIFY(store.load());
+        QCOMPARE(store.readString(QStringLiteral("SoftWare\\morvat\\Setup"), "Password", "-"),
+                 QStringLiteral("p w"));
     }
 
 private:
