@@ -34,10 +34,10 @@ class SaveLock
 public:
     explicit SaveLock(const QString &configFile)
         : m_fd(::open(QFile::encodeName(configFile + QStringLiteral(".lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
+                      O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
     {
-        // Where it cannot be made, the folder takes no copy of config.ini either, and the
-        // save fails with that reason.
+        // It holds nothing; reading is enough for flock. Where it cannot be made, the folder
+        // takes no copy of config.ini either, and the save fails with that reason.
         if (m_fd >= 0)
             ::flock(m_fd, LOCK_EX);
     }
