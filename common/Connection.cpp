@@ -161,14 +161,19 @@ bool openConnection(QSqlDatabase db, const ConnectionTarget &target,
     ConnectionResult &result = resultOut ? *resultOut : local;
     result = ConnectionResult();
     result.loginTimeoutSeconds = options.loginTimeoutSeconds;
+    // Blanks at a value's end or " ;" in it are the usual cause, and are said with the reason.
+    const QString hints = messages::valueHints(target);
+    auto withHints = [&](const QString &text) {
+        return hints.isEmpty() ? text : messages::sentence(text) + hints;
+    };
     // Refused before anything was sent, and said in the words of the step that refused.
     auto failWith = [&](ConnectionFailure failure, const QString &text) {
         result.failure = failure;
-        return common::fail(error, text);
+        return common::fail(error, withHints(text));
     };
     auto fail = [&](ConnectionFailure failure) {
         result.failure = failure;
-        return common::fail(error, messages::connectionFailure(result, target.catalog));
+        return common::fail(error, withHints(messages::connectionFailure(result, target.catalog)));
     };
     QString reason;
     ServerAddress address;

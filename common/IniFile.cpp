@@ -218,6 +218,24 @@ Parsed parse(QByteArray bytes, std::optional<IniFile::Encoding> encoding = std::
     return p;
 }
 
+bool isQuoted(const QString &value)
+{
+    return value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+           value.endsWith(QLatin1Char('"'));
+}
+
+// As Windows reads a value: one pair of double quotes around it is taken off.
+QString unquoted(const QString &value)
+{
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// What is written so that unquoted() reads value back.
+QString quotedIfNeeded(const QString &value)
+{
+    return isQuoted(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
 struct Location
 {
     bool section = false; // whether the section is there
@@ -317,7 +335,7 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
         const Line &line = *loc.keys[0];
         const QString keyPart = loc.keyTexts[0].left(loc.keyTexts[0].indexOf(QLatin1Char('=')));
         out = p.bytes.left(line.begin);
-        out += IniFile::encode(keyPart + QLatin1Char('=') + value, encoding);
+        out += IniFile::encode(keyPart + QLatin1Char('=') + quotedIfNeeded(value), encoding);
         out += QByteArrayView(p.bytes).sliced(line.end);
     } else if (loc.section) {
         const Line &after = loc.lastContent;
@@ -328,7 +346,7 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
         const QByteArray eol = own.isEmpty() ? lineEndingOf(p) : own;
         if (own.isEmpty()) // last line of the file had no line end
             out += eol;
-        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
+        out += IniFile::encode(key + QLatin1Char('=') + quotedIfNeeded(value), encoding) + eol;
         out += QByteArrayView(p.bytes).sliced(after.next);
     } else {
         const QByteArray eol = lineEndingOf(p);
@@ -336,7 +354,7 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
         if (out.size() > p.contentStart && !endsWithLineEnd(out, encoding))
             out += eol;
         out += IniFile::encode(QLatin1Char('[') + section + QLatin1Char(']'), encoding) + eol;
-        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
+        out += IniFile::encode(key + QLatin1Char('=') + quotedIfNeeded(value), encoding) + eol;
     }
     return out;
 }
@@ -466,7 +484,7 @@ QStringList IniFile::readStrings(const QByteArray &content, const QString &secti
     QStringList values;
     for (size_t i = 0; i < loc.keys.size(); ++i) {
         const QString &text = loc.keyTexts[i];
-        values.append(loc.keys[i] ? text.mid(text.indexOf(QLatin1Char('=')) + 1)
+        values.append(loc.keys[i] ? unquoted(text.mid(text.indexOf(QLatin1Char('=')) + 1))
                                   : keysAndDefaults[qsizetype(i)].second);
     }
     return values;

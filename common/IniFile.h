@@ -11,7 +11,9 @@
 namespace common {
 
 // An initialisation file with the Windows profile-file rules: names compared
-// case-insensitively (first match wins), values read exactly as stored, and
+// case-insensitively (first match wins), values read as stored but for one pair of double
+// quotes around them, which is taken off (a value that has such a pair is written with one
+// more), and
 // writes that change only the lines concerned. Nothing is held open between calls.
 class IniFile
 {

@@ -2,6 +2,10 @@
 
 #include "Connection.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace common::messages {
 
 QString messageBoxCaption()
@@ -120,6 +124,27 @@ QString connectionFailure(const ConnectionResult &result, const QString &catalog
     if (!result.providerText.isEmpty())
         text += QStringLiteral("。驱动程序的原话：") + result.providerText;
     return text;
+}
+
+QString valueHints(const ConnectionTarget &target)
+{
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("服务器名"), target.server},
+        {QStringLiteral("用户名"), target.user},
+        {QStringLiteral("密码"), target.password},
+        {QStringLiteral("数据库名"), target.catalog},
+    };
+    QStringList hints;
+    for (const auto &[name, value] : values) {
+        if (!value.isEmpty() && value.front().isSpace())
+            hints << name + QStringLiteral("开头有空格");
+        if (!value.isEmpty() && value.back().isSpace())
+            hints << name + QStringLiteral("末尾有空格");
+        if (value.contains(QLatin1String(" ;")))
+            hints << name + QStringLiteral("中有“ ;”，config.ini 中分号后面的文字也是值的一部分");
+    }
+    return hints.isEmpty() ? QString()
+                           : QStringLiteral("注意：") + hints.join(QStringLiteral("；"));
 }
 
 QString sentence(const QString &text)

@@ -142,6 +142,16 @@ private slots:
         QTest::newRow("utf-16 le, a character whose bytes are cr lf")
             << le(QStringLiteral("[Server]\r\nUserName=a") + QChar(0x0A0D) + QStringLiteral("b\r\n"))
             << "Server" << "UserName" << QStringLiteral("a") + QChar(0x0A0D) + QStringLiteral("b");
+        // Windows takes one pair of double quotes off a value, and nothing else.
+        QTest::newRow("quoted value") << QByteArray("[Server]\nUserPassword=\"secret\"\n") << "Server" << "UserPassword" << "secret";
+        QTest::newRow("quoted server and port") << QByteArray("[Server]\nServerName=\"127.0.0.1,1433\"\n") << "Server" << "ServerName" << "127.0.0.1,1433";
+        QTest::newRow("quoted empty value") << QByteArray("[Server]\nUserPassword=\"\"\n") << "Server" << "UserPassword" << "";
+        QTest::newRow("only one pair taken off") << QByteArray("[Server]\nUserPassword=\"\"x\"\"\n") << "Server" << "UserPassword" << "\"x\"";
+        QTest::newRow("a lone quote kept") << QByteArray("[Server]\nUserPassword=\"\n") << "Server" << "UserPassword" << "\"";
+        QTest::newRow("an opening quote only") << QByteArray("[Server]\nUserPassword=\"abc\n") << "Server" << "UserPassword" << "\"abc";
+        QTest::newRow("quotes inside kept") << QByteArray("[Server]\nUserPassword=a\"b\"\n") << "Server" << "UserPassword" << "a\"b\"";
+        QTest::newRow("single quotes kept") << QByteArray("[Server]\nUserPassword='abc'\n") << "Server" << "UserPassword" << "'abc'";
+        QTest::newRow("blanks outside the quotes kept") << QByteArray("[Server]\nUserPassword= \"abc\" \n") << "Server" << "UserPassword" << " \"abc\" ";
         // The largest file read, each line of it looked at for every key.
         const QByteArray last("UserName=end\r\n");
         QTest::newRow("largest: blank lines after the section")
@@ -202,6 +212,12 @@ private slots:
             << QByteArray("; note\r\n[Server]\r\nServerName=old\r\nUserName=sa\r\n") << "Server"
             << "ServerName" << "new"
             << QByteArray("; note\r\n[Server]\r\nServerName=new\r\nUserName=sa\r\n");
+        QTest::newRow("a quoted value gets a pair more, read back as given")
+            << QByteArray("[Server]\nUserPassword=old\n") << "Server" << "UserPassword" << "\"p\""
+            << QByteArray("[Server]\nUserPassword=\"\"p\"\"\n");
+        QTest::newRow("a value with one quote written as it is")
+            << QByteArray("[Server]\nUserPassword=old\n") << "Server" << "UserPassword" << "p\""
+            << QByteArray("[Server]\nUserPassword=p\"\n");
         QTest::newRow("key spelling kept")
             << QByteArray("[server]\nSERVERNAME=old\n") << "Server" << "ServerName" << "x"
             << QByteArray("[server]\nSERVERNAME=x\n");

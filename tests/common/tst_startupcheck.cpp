@@ -319,6 +319,48 @@ private slots:
                  QStringLiteral("数据库服务器 %1：15 秒内没有应答").arg(standIn.serverName()));
     }
 
+    // Windows takes the quotes off a value; blanks at a value's end and " ;" stay part of
+    // it, and when the check then fails its reason names them, never showing the value.
+    void valuesAsWindowsReadsThem_data()
+    {
+        QTest::addColumn<QString>("server"); // %1: the stand-in's "127.0.0.1,PORT"
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("hint"); // "" when the check passes
+        // clang-format off
+        QTest::newRow("quoted password") << "%1" << "sa" << "\"" + kPassword + "\"" << "";
+        QTest::newRow("quoted server") << "\"%1\"" << "sa" << kPassword << "";
+        QTest::newRow("blank at the password's end") << "%1" << "sa" << kPassword + " " << "注意：密码末尾有空格";
+        QTest::newRow("blank before the user") << "%1" << " sa" << kPassword << "注意：用户名开头有空格";
+        QTest::newRow("a comment after the server") << "%1 ; SQL Server host" << "sa" << kPassword << "注意：服务器名中有“ ;”，config.ini 中分号后面的文字也是值的一部分";
+        // clang-format on
+    }
+    void valuesAsWindowsReadsThem()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, hint);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=%2\r\n"
+                                          "UserPassword=%3\r\nDataBase=TovrelDemo\r\n")
+                               .arg(server.arg(standIn.serverName()), user, password));
+        TDM_Form dm(Reader::Player, folder.folder());
+        QString error, detail;
+        QCOMPARE(dm.OpenDatabases(&error, &detail), hint.isEmpty());
+        const QString said = error + QLatin1Char('\n') + detail;
+        if (!hint.isEmpty()) {
+            // A sentence of its own, after the reason.
+            const qsizetype at = said.indexOf(hint);
+            QVERIFY2(at > 0 && QStringLiteral("。.").contains(said.at(at - 1)), qPrintable(said));
+        }
+        QVERIFY(!said.contains(kPassword));
+    }
+
     // FreeTDS restarts its time-out on every byte and reads whatever comes; the check keeps
     // to its 15 s by the clock, holds no flood in memory and says what happened.
     void hostileServerEndsTheCheckInTime_data()
