@@ -1,6 +1,7 @@
 #include "ServerProbe.h"
 
 #include <QDeadlineTimer>
+#include <QMetaEnum>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -104,6 +105,30 @@ ServerProbe::Outcome outcomeOf(Read read)
     return ServerProbe::Outcome::NotTds;
 }
 
+// The system's words in English whatever translation the program has loaded, as the driver
+// gives its own: the window and --check then say the same.
+QString socketText(const QTcpSocket &socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("Host not found");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("The remote host closed the connection");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("Socket operation timed out");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("Network unreachable");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("Permission denied");
+    default:
+        break;
+    }
+    return QString::fromLatin1(
+        QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(socket.error()));
+}
+
 struct Answer
 {
     bool parsed = false;
@@ -181,8 +206,7 @@ public:
             const Read read = readMessage(socket, kPreLogin, deadline, kMaxHandshakeMessage, &m_in);
             if (read != Read::Whole) {
                 *outcome = outcomeOf(read);
-                *error =
-                    *outcome == ServerProbe::Outcome::NotTds ? socket.errorString() : QString();
+                *error = *outcome == ServerProbe::Outcome::NotTds ? socketText(socket) : QString();
                 if (*outcome == ServerProbe::Outcome::NotTds)
                     *outcome = ServerProbe::Outcome::Answered;
                 return false;
@@ -254,7 +278,7 @@ ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs)
             probe.outcome = ServerProbe::Outcome::Refused;
             break;
         }
-        probe.socketError = socket.errorString();
+        probe.socketError = socketText(socket);
         return probe;
     }
     socket.write(packet(kPreLogin, preLogin()));
@@ -263,7 +287,7 @@ ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs)
     if (read != Read::Whole) {
         probe.outcome = outcomeOf(read);
         if (read == Read::Closed || read == Read::CutShort)
-            probe.socketError = socket.errorString();
+            probe.socketError = socketText(socket);
         socket.abort();
         return probe;
     }

@@ -3,6 +3,8 @@
 #include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
+#include "gui/StartUp.h"
+
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -20,6 +22,7 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_store.folder()));
+        gui::installChineseTranslation(*qApp);
         QVERIFY(m_standIn.isRunning());
     }
 
@@ -81,6 +84,16 @@ private slots:
             << "x" << false
             << "服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去" << error
             << "" << true;
+        // Our words and the system's each end their sentence, and the system's are the same
+        // words as --check prints, whatever translation the dialog has.
+        QTest::newRow("a port where nothing listens")
+            << "refused"
+            << "sa"
+            << "secret"
+            << "x" << false
+            << "：连接被拒绝，这个端口上没有 SQL Server 在监听。驱动程序的原话：Connection "
+               "refused。请检查系统配置。"
+            << error << "" << false;
         QTest::newRow("wrong password: where and why")
             << "*"
             << "sa"
@@ -106,6 +119,8 @@ private slots:
         const qsizetype logged = m_standIn.logLines().size();
         auto dialog = setuptest::showDialog(folder);
         server.replace(QLatin1Char('*'), m_standIn.serverName());
+        if (server == QLatin1String("refused"))
+            server = testsupport::refusedServerName();
         setuptest::control<QLineEdit>(dialog.get(), "EdtServerName")->setText(server);
         setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->setText(user);
         setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword")->setText(password);
