@@ -7,6 +7,7 @@
 #include "common/ServerSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,7 +34,7 @@ class SaveLock
 {
 public:
     explicit SaveLock(const QString &configFile)
-        : m_fd(::open(QFile::encodeName(configFile + QStringLiteral(".lock")).constData(),
+        : m_fd(::open(QFile::encodeName(lockPath(configFile)).constData(),
                       O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
     {
         // It holds nothing; reading is enough for flock. Where it cannot be made, the folder
@@ -50,6 +51,14 @@ public:
     SaveLock &operator=(const SaveLock &) = delete;
 
 private:
+    // Beside the file a link leads to, as the copies are: the installed config.ini is a
+    // link from the programs' folder into /etc.
+    static QString lockPath(const QString &configFile)
+    {
+        const QString target = QFileInfo(configFile).canonicalFilePath();
+        return (target.isEmpty() ? configFile : target) + QStringLiteral(".lock");
+    }
+
     int m_fd;
 };
 } // namespace

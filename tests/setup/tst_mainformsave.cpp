@@ -495,6 +495,26 @@ private slots:
                  QStringLiteral("p w"));
     }
 
+    // What the package installs is taken as it stands by 确定, and saved in a lock beside the
+    // file that the installed link leads to.
+    void shippedConfigSavedAsItStands()
+    {
+        testsupport::TempFolder folder;
+        testsupport::TempFolder etc;
+        QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../packaging/config.ini"),
+                            etc.filePath(QStringLiteral("config.ini"))));
+        QVERIFY(QFile::link(etc.filePath(QStringLiteral("config.ini")),
+                            folder.filePath(QStringLiteral("config.ini"))));
+        auto dialog = setuptest::showDialog(folder);
+        testsupport::MessageBoxRecorder boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 0);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("config.ini"))).isSymLink());
+        QVERIFY(QFile::exists(etc.filePath(QStringLiteral("config.ini.lock"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("config.ini.lock"))));
+    }
+
 private:
     QString storePath() const { return m_store->filePath(QStringLiteral("morvat/registry.ini")); }
 
