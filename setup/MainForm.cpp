@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QUrl>
 
@@ -24,6 +26,17 @@
 namespace setup {
 
 namespace {
+void showWholeValue(QLineEdit *edit)
+{
+    // What QLineEdit itself leaves for the text: its frame and a margin of 2 on each side.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const int width = room.width() - 4 - edit->textMargins().left() - edit->textMargins().right();
+    const bool cut = edit->fontMetrics().horizontalAdvance(edit->text()) > width;
+    edit->setToolTip(cut ? edit->text() : QString());
+}
+
 // The usual limit of an edit. Text beyond it is refused on saving, never saved cut.
 constexpr int kMaxEntryLength = 32767;
 } // namespace
@@ -54,8 +67,13 @@ TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     // An edit would silently cut longer text, loaded or pasted, at its limit.
-    for (QLineEdit *edit : findChildren<QLineEdit *>())
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
         edit->setMaxLength(std::numeric_limits<int>::max());
+        // The dialog's size is fixed, and a value wider than its field, such as a database's
+        // name in the greyed field, is given whole in a tooltip; never the password.
+        if (edit->echoMode() == QLineEdit::Normal)
+            connect(edit, &QLineEdit::textChanged, edit, [edit] { showWholeValue(edit); });
+    }
 
     connect(FUi->BtnOK, &QPushButton::clicked, this, &TMain_Form::BtnOKClick);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &TMain_Form::BtnCancelClick);

@@ -495,6 +495,41 @@ private slots:
                  QStringLiteral("p w"));
     }
 
+    // The dialog's size is fixed: a value wider than its field is given whole in a tooltip,
+    // never the password's.
+    void wholeValueInTooltip_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("the greyed database name") << "DataBase"
+                                                  << "Lp_Edit"
+                                                  << "CarInsuranceAdjustment" << true;
+        QTest::newRow("a short database name") << "DataBase"
+                                               << "Lp_Edit"
+                                               << "db" << false;
+        QTest::newRow("a long server name") << "ServerName"
+                                            << "EdtServerName"
+                                            << "sqlserver.school.example\\CLAIMS" << true;
+        QTest::newRow("a long password") << "UserPassword"
+                                         << "EdtUserPassword"
+                                         << "a-password-that-is-much-wider-than-its-field" << false;
+    }
+    void wholeValueInTooltip()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, tooltip);
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\n%1=%2\r\n").arg(key, value));
+        auto dialog = setuptest::showDialog(folder);
+        auto *edit = setuptest::control<QLineEdit>(dialog.get(), field.toLatin1().constData());
+        QCOMPARE(edit->text(), value);
+        QCOMPARE(edit->toolTip(), tooltip ? value : QString());
+    }
+
     // What the package installs is taken as it stands by 确定, and saved in a lock beside the
     // file that the installed link leads to.
     void shippedConfigSavedAsItStands()
