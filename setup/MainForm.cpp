@@ -4,6 +4,7 @@
 #include "Example.h"
 #include "SetupSettings.h"
 #include "Texts.h"
+#include "WebPage.h"
 #include "ui_MainForm.h"
 
 #include "common/HttpAddress.h"
@@ -12,7 +13,6 @@
 #include "common/ServerSettings.h"
 #include "gui/MessageBox.h"
 
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -242,7 +242,8 @@ void TMain_Form::Label8Click()
     const QUrl url = common::httpAddress(trimEntry(FUi->Insurance_Edt->text()), FComID);
     if (url.isEmpty())
         return;
-    QDesktopServices::openUrl(url);
+    if (!openWebPage(url))
+        gui::showMessage(texts::cannotOpenWebPage(url.toString()), QMessageBox::NoIcon, this);
 }
 
 void TMain_Form::Label9Click()

@@ -70,6 +70,12 @@ inline QString testSucceeded()
     return QStringLiteral("连接成功!");
 }
 
+// 测试保险连接 when no program could be started to open the page.
+inline QString cannotOpenWebPage(const QString &address)
+{
+    return QStringLiteral("没有能打开网页的程序。请在浏览器中打开 %1").arg(address);
+}
+
 // The caption of the legend window.
 inline QString legendTitle()
 {
