@@ -117,10 +117,14 @@ QString reason(const ConnectionResult &result, const QString &catalog)
 
 QString connectionFailure(const ConnectionResult &result, const QString &catalog)
 {
-    QString text =
-        result.endpoint.isEmpty()
-            ? reason(result, catalog)
-            : QStringLiteral("数据库服务器 %1：%2").arg(result.endpoint, reason(result, catalog));
+    QString text;
+    if (result.endpoint.isEmpty())
+        text = reason(result, catalog);
+    else if (result.endpoint.startsWith(QLatin1Char(',')))
+        // No name at all, as when config.ini is missing: say so rather than show " ,1433".
+        text = QStringLiteral("没有数据库服务器名（ServerName 为空）：") + reason(result, catalog);
+    else
+        text = QStringLiteral("数据库服务器 %1：%2").arg(result.endpoint, reason(result, catalog));
     if (!result.providerText.isEmpty())
         text += QStringLiteral("。驱动程序的原话：") + result.providerText;
     return text;

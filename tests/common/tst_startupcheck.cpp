@@ -202,6 +202,22 @@ private slots:
         QCOMPARE(recorder.seen.at(1).text, kMasterFailed);
     }
 
+    // A link to nowhere is a missing file, and the reason says the server has no name.
+    void danglingConfigLinkSaysTheServerHasNoName()
+    {
+        TempFolder folder;
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone/config.ini")),
+                            folder.filePath(QStringLiteral("config.ini"))));
+        TDM_Form dm(Reader::Player, folder.folder());
+        QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
+                                        QStringLiteral("config.ini]不存在!"));
+        QString error, detail;
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        QCOMPARE(error, kMasterFailed);
+        QVERIFY2(detail.startsWith(QStringLiteral("没有数据库服务器名（ServerName 为空）：")),
+                 qPrintable(detail));
+    }
+
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
     void unreadableConfigNamedBeforeAnyConnection_data()
     {
