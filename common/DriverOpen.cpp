@@ -1,9 +1,9 @@
 #include "DriverOpen.h"
 
-#include <QDir>
-#include <QSet>
+#include <QHash>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,15 +38,19 @@ struct Attempt
 QHash<int, ino_t> openSockets()
 {
     QHash<int, ino_t> sockets;
-    const QStringList fds =
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
-    for (const QString &name : fds) {
-        bool ok = false;
-        const int fd = name.toInt(&ok);
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return sockets;
+    const int own = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
         struct stat info;
-        if (ok && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode))
-            sockets.insert(fd, info.st_ino);
+        if (end != entry->d_name && *end == '\0' && fd != own && ::fstat(int(fd), &info) == 0 &&
+            S_ISSOCK(info.st_mode))
+            sockets.insert(int(fd), info.st_ino);
     }
+    ::closedir(dir);
     return sockets;
 }
 
