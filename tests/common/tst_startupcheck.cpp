@@ -419,6 +419,40 @@ private slots:
                  qPrintable(QString::number(peak)));
     }
 
+    // The player's start against the same servers: its one box, status 1, within 15 s.
+    void hostileServerEndsThePlayersStart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("flood") << "flood";
+        QTest::newRow("trickle") << "trickle";
+    }
+    void hostileServerEndsThePlayersStart()
+    {
+        QFETCH(QString, mode);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        o.mode = mode;
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        MessageBoxRecorder recorder;
+        bool ran = false;
+        QElapsedTimer clock;
+        clock.start();
+        const int status =
+            gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &) {
+                ran = true;
+                return 0;
+            });
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(status, 1);
+        QVERIFY(!ran);
+        QCOMPARE(recorder.seen.size(), 1);
+        QCOMPARE(recorder.seen.at(0).text, kMasterFailed);
+        QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
+    }
+
     void startUpRunsApplicationOnlyAfterTheCheck_data()
     {
         QTest::addColumn<QString>("password");
