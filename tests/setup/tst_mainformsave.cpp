@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringEncoder>
 #include <QTest>
 
 #include <thread>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,6 +495,56 @@ private slots:
         QVERIFY(store.load());
         QCOMPARE(store.readString(QStringLiteral("SoftWare\\morvat\\Setup"), "Password", "-"),
                  QStringLiteral("p w"));
+    }
+
+    // The store's disk full: config.ini takes the new values and the box says that the
+    // store keeps the old ones; once there is room, the next save makes both alike.
+    void fullDiskUnderTheStore()
+    {
+        const QString storeFolder = m_store->filePath(QStringLiteral("morvat"));
+        QVERIFY(QDir().mkpath(storeFolder));
+        QString why;
+        if (!testsupport::mountTmpfs(storeFolder, "size=4k", &why))
+            QSKIP(qPrintable(QStringLiteral("no small file system can be made: ") + why));
+        const auto unmount =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(storeFolder).constData(), MNT_DETACH); });
+        {
+            // Its one page taken by the store as it was.
+            QFile old(storePath());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.write("[SoftWare\\morvat\\Setup]\nPassword=old\n") > 0);
+        }
+        testsupport::TempFolder folder;
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        testsupport::MessageBoxRecorder boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString configFile = folder.filePath(QStringLiteral("config.ini"));
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral(
+                     "写入失败：%1: No space left on device。新的设置已写入%2，但%1仍是原来的设置。"
+                     "再保存一次会把两个文件都写好。")
+                     .arg(storePath(), configFile));
+        QVERIFY(dialog->isVisible());
+        const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
+        IniFile store(storePath());
+        QVERIFY(store.load());
+        QCOMPARE(store.readString(key, "Password", "-"), QStringLiteral("old"));
+        // No copy is left on the full disk.
+        QCOMPARE(QDir(storeFolder).entryList(QDir::Files), QStringList{"registry.ini"});
+
+        QCOMPARE(::mount(nullptr, QFile::encodeName(storeFolder).constData(), nullptr, MS_REMOUNT,
+                         "size=64k"),
+                 0);
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(store.load());
+        QCOMPARE(store.readString(key, "Password", "-"), QStringLiteral("p w"));
+        IniFile config(configFile);
+        QVERIFY(config.load());
+        QCOMPARE(config.readString("Server", "UserPassword", "-"), QStringLiteral("p w"));
     }
 
     // The dialog's size is fixed: a value wider than its field is given whole in a tooltip,

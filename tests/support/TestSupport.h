@@ -64,6 +64,10 @@ bool makeRefusedFile(const QString &path, const QString &kind);
 // Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
 void addRefusedFileRows(const QStringList &kinds);
 
+// Mounts a tmpfs with options ("size=4k") on folder, in this process's own mount namespace
+// as mountReadOnly does. Needs root; false with why where it cannot.
+bool mountTmpfs(const QString &folder, const QByteArray &options, QString *why);
+
 // Mounts a small tmpfs on folder, read-only, holding config.ini with content unless it is
 // null, in a mount namespace of this process's own, so that nobody else sees it. Needs root;
 // false with the reason in why where it cannot be done.
