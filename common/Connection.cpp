@@ -1,10 +1,12 @@
 #include "Connection.h"
 
+#include "DriverOpen.h"
 #include "Messages.h"
 #include "ServerProbe.h"
 #include "ServerSettings.h"
 #include "SqlBrowser.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -144,20 +146,34 @@ bool freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOpt
 }
 
 bool openConnection(const QString &connectionName, const ConnectionTarget &target,
+                    const ConnectionOptions &options, ConnectionResult *result, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    return openConnection(db, target, options, result, error);
+}
+
+bool openConnection(QSqlDatabase db, const ConnectionTarget &target,
                     const ConnectionOptions &options, ConnectionResult *resultOut, QString *error)
 {
     ConnectionResult local;
     ConnectionResult &result = resultOut ? *resultOut : local;
     result = ConnectionResult();
     result.loginTimeoutSeconds = options.loginTimeoutSeconds;
+    // Blanks at a value's end or " ;" in it are the usual cause, and are said with the reason.
+    const QString hints = messages::valueHints(target);
+    auto withHints = [&](const QString &text) {
+        return hints.isEmpty() ? text : messages::sentence(text) + hints;
+    };
     // Refused before anything was sent, and said in the words of the step that refused.
     auto failWith = [&](ConnectionFailure failure, const QString &text) {
         result.failure = failure;
-        return common::fail(error, text);
+        return common::fail(error, withHints(text));
     };
     auto fail = [&](ConnectionFailure failure) {
         result.failure = failure;
-        return common::fail(error, messages::connectionFailure(result, target.catalog));
+        return common::fail(error, withHints(messages::connectionFailure(result, target.catalog)));
     };
     QString reason;
     ServerAddress address;
@@ -166,6 +182,7 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
     QElapsedTimer clock;
     clock.start();
     const int timeoutMs = options.loginTimeoutSeconds * 1000;
+    const QDeadlineTimer deadline(timeoutMs);
     if (!address.instance.isEmpty()) {
         // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
         // login time-out, and then names neither the instance nor the Browser.
@@ -200,6 +217,11 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
         return fail(ConnectionFailure::HostNotFound);
     case ServerProbe::Outcome::NoAnswer:
         return fail(ConnectionFailure::NoAnswer);
+    case ServerProbe::Outcome::TooLarge:
+        return fail(ConnectionFailure::AnswerTooLarge);
+    case ServerProbe::Outcome::CutShort:
+        result.providerText = probe.socketError;
+        return fail(ConnectionFailure::AnswerCutShort);
     case ServerProbe::Outcome::NotTds:
     case ServerProbe::Outcome::Answered:
         break;
@@ -216,13 +238,15 @@ bool openConnection(const QString &connectionName, const ConnectionTarget &targe
     driverOptions.tdsVersion = tdsVersion;
     // Whole seconds already spent come off; the few milliseconds of our PRELOGIN do not.
     const int secondsLeft = qMax(1, options.loginTimeoutSeconds - int(clock.elapsed() / 1000));
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-                          ? QSqlDatabase::database(connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.close();
     db.setDatabaseName(driverString(address, target, driverOptions));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secondsLeft));
-    if (db.open()) {
+    const DriverOpen opened = openDriverWithin(db, address.port.toUShort(), deadline);
+    if (opened == DriverOpen::TimedOut)
+        return fail(probe.outcome == ServerProbe::Outcome::Answered
+                        ? ConnectionFailure::LoginUnfinished
+                        : ConnectionFailure::NoAnswer);
+    if (opened == DriverOpen::Opened) {
         result.failure = ConnectionFailure::None;
         result.tdsVersion = tdsVersion;
         result.tlsVersion = probe.offersEncryption ? probe.tlsVersion : QString();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -50,7 +51,10 @@ enum class ConnectionFailure {
     HostNotFound,
     UnknownInstance, // the SQL Server Browser has no such instance or gave no port in time
     ConnectionRefused,
-    NoAnswer,
+    NoAnswer,        // nothing came back within the time-out
+    LoginUnfinished, // the server answered PRELOGIN but the login did not end in time
+    AnswerTooLarge,  // a message past what TDS allows, refused unread
+    AnswerCutShort,  // the connection closed inside a message
     TlsFailed,
     NotEncrypted,    // encryption required, and the server offers none
     LoginRefused,    // 18456
@@ -75,11 +79,18 @@ struct ConnectionResult
     int loginTimeoutSeconds = 0;
 };
 
-// Opens the named QODBC connection (adding it when needed). True when it is open. result, when
+// Opens the named QODBC connection (adding it when needed), within options'
+// loginTimeoutSeconds by the clock whatever the server sends. True when it is open. result, when
 // given, says what the attempt reached, and on failure which kind it was. On failure sets error
 // to what went wrong in the users' language: the server and port, the reason and the driver's
 // own text. Neither ever holds the password.
 bool openConnection(const QString &connectionName, const ConnectionTarget &target,
+                    const ConnectionOptions &options, ConnectionResult *result = nullptr,
+                    QString *error = nullptr);
+
+// The same on a connection the caller has already made in its own thread, so that the
+// caller may run this on another.
+bool openConnection(QSqlDatabase db, const ConnectionTarget &target,
                     const ConnectionOptions &options, ConnectionResult *result = nullptr,
                     QString *error = nullptr);
 

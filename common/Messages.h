@@ -7,6 +7,7 @@
 namespace common {
 
 struct ConnectionResult;
+struct ConnectionTarget;
 
 // What the player and the shell tell their users about the database check, in one place,
 // and what common tells the users of every program.
@@ -36,6 +37,15 @@ QString browserNoAnswer(const QString &host, const QString &instance, int second
 // Why a connection failed, said once: the server and port, the reason in our words and the
 // driver's own text. catalog: the database that was asked for.
 QString connectionFailure(const ConnectionResult &result, const QString &catalog);
+
+// What in the values a failed login used is the usual cause, else empty: blanks at either
+// end (which are part of a value), or " ;", after which config.ini has no comment. Each
+// value is named, never shown.
+QString valueHints(const ConnectionTarget &target);
+
+// text as a whole sentence, so that another may follow: "。" is added unless it ends in
+// one already, Chinese or not.
+QString sentence(const QString &text);
 
 // How a login went in, for the success line of --check: "TDS 7.4, TLS 1.2", or that it went
 // in clear because the server offers no encryption.

@@ -14,23 +14,31 @@ const QString kServer = QStringLiteral("Server");
 ServerSettings readServerSettings(const IniFile &ini, Reader reader)
 {
     ServerSettings s;
-    s.ServerName = ini.readString(kServer, QStringLiteral("ServerName"), QStringLiteral("."));
-    s.UserName = ini.readString(kServer, QStringLiteral("UserName"), QStringLiteral("sa"));
-    s.UserPassword = ini.readString(kServer, QStringLiteral("UserPassword"), QString());
-    const QString encrypt = ini.readString(kServer, QStringLiteral("Encrypt"), QString()).trimmed();
+    // All of a section's keys in one pass: a large file is read through once, not per key.
+    IniFile::Values keys{{QStringLiteral("ServerName"), QStringLiteral(".")},
+                         {QStringLiteral("UserName"), QStringLiteral("sa")},
+                         {QStringLiteral("UserPassword"), QString()},
+                         {QStringLiteral("Encrypt"), QString()},
+                         {QStringLiteral("DataBase"),
+                          reader == Reader::Player ? QStringLiteral("TovrelDemo")
+                                                   : QStringLiteral("CarInsuranceAdjustment")}};
+    if (reader != Reader::Player) {
+        keys.append({QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1")});
+        keys.append({QStringLiteral("ComID"), QStringLiteral("8099")});
+    }
+    const QStringList values = ini.readStrings(kServer, keys);
+    s.ServerName = values[0];
+    s.UserName = values[1];
+    s.UserPassword = values[2];
+    const QString encrypt = values[3].trimmed();
     s.Encrypt = encrypt.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
                 encrypt.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                 encrypt == QLatin1String("1");
-    if (reader == Reader::Player) {
-        s.DataBase =
-            ini.readString(kServer, QStringLiteral("DataBase"), QStringLiteral("TovrelDemo"));
+    s.DataBase = values[4];
+    if (reader == Reader::Player)
         return s;
-    }
-    s.DataBase = ini.readString(kServer, QStringLiteral("DataBase"),
-                                QStringLiteral("CarInsuranceAdjustment"));
-    s.InsuranceIP =
-        ini.readString(kServer, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1"));
-    s.ComID = ini.readString(kServer, QStringLiteral("ComID"), QStringLiteral("8099"));
+    s.InsuranceIP = values[5];
+    s.ComID = values[6];
     if (reader == Reader::Setup)
         return s;
     s.ProductName = ini.readString(QStringLiteral("Product"), QStringLiteral("Name"),

@@ -176,7 +176,7 @@ grep -q '^\[FreeTDS\]' "$target/etc/odbcinst.ini" 2>/dev/null ||
 
 # The administrator's edit, a killed save's copy, and Brennock's machine-wide store.
 printf '[Server]\r\nServerName=db.school\r\n' >"$target/etc/opt/veradane/config.ini"
-touch "$target/etc/opt/veradane/config.ini.saving-AbC123"
+touch "$target/etc/opt/veradane/config.ini.saving-AbC123" "$target/etc/opt/veradane/config.ini.lock"
 mkdir -p "$target/etc/xdg/morvat"
 printf '[SoftWare\\morvat\\Setup]\nHostName=db.school\n' >"$target/etc/xdg/morvat/registry.ini"
 touch "$target/etc/xdg/morvat/registry.ini.saving-XyZ789"

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -201,6 +202,22 @@ private slots:
         QCOMPARE(recorder.seen.at(1).text, kMasterFailed);
     }
 
+    // A link to nowhere is a missing file, and the reason says the server has no name.
+    void danglingConfigLinkSaysTheServerHasNoName()
+    {
+        TempFolder folder;
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone/config.ini")),
+                            folder.filePath(QStringLiteral("config.ini"))));
+        TDM_Form dm(Reader::Player, folder.folder());
+        QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
+                                        QStringLiteral("config.ini]不存在!"));
+        QString error, detail;
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        QCOMPARE(error, kMasterFailed);
+        QVERIFY2(detail.startsWith(QStringLiteral("没有数据库服务器名（ServerName 为空）：")),
+                 qPrintable(detail));
+    }
+
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
     void unreadableConfigNamedBeforeAnyConnection_data()
     {
@@ -316,6 +333,124 @@ private slots:
         QCOMPARE(error, kMasterFailed);
         QCOMPARE(detail,
                  QStringLiteral("数据库服务器 %1：15 秒内没有应答").arg(standIn.serverName()));
+    }
+
+    // Windows takes the quotes off a value; blanks at a value's end and " ;" stay part of
+    // it, and when the check then fails its reason names them, never showing the value.
+    void valuesAsWindowsReadsThem_data()
+    {
+        QTest::addColumn<QString>("server"); // %1: the stand-in's "127.0.0.1,PORT"
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("hint"); // "" when the check passes
+        // clang-format off
+        QTest::newRow("quoted password") << "%1" << "sa" << "\"" + kPassword + "\"" << "";
+        QTest::newRow("quoted server") << "\"%1\"" << "sa" << kPassword << "";
+        QTest::newRow("blank at the password's end") << "%1" << "sa" << kPassword + " " << "注意：密码末尾有空格";
+        QTest::newRow("blank before the user") << "%1" << " sa" << kPassword << "注意：用户名开头有空格";
+        QTest::newRow("a comment after the server") << "%1 ; SQL Server host" << "sa" << kPassword << "注意：服务器名中有“ ;”，config.ini 中分号后面的文字也是值的一部分";
+        // clang-format on
+    }
+    void valuesAsWindowsReadsThem()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, hint);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=%2\r\n"
+                                          "UserPassword=%3\r\nDataBase=TovrelDemo\r\n")
+                               .arg(server.arg(standIn.serverName()), user, password));
+        TDM_Form dm(Reader::Player, folder.folder());
+        QString error, detail;
+        QCOMPARE(dm.OpenDatabases(&error, &detail), hint.isEmpty());
+        const QString said = error + QLatin1Char('\n') + detail;
+        if (!hint.isEmpty()) {
+            // A sentence of its own, after the reason.
+            const qsizetype at = said.indexOf(hint);
+            QVERIFY2(at > 0 && QStringLiteral("。.").contains(said.at(at - 1)), qPrintable(said));
+        }
+        QVERIFY(!said.contains(kPassword));
+    }
+
+    // FreeTDS restarts its time-out on every byte and reads whatever comes; the check keeps
+    // to its 15 s by the clock, holds no flood in memory and says what happened.
+    void hostileServerEndsTheCheckInTime_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("服务器的应答超过了 TDS 允许的大小，没有读下去");
+        const QString unfinished = QStringLiteral("服务器有应答，但登录在 15 秒内没有完成");
+        // clang-format off
+        QTest::newRow("flood") << "--mode flood" << tooLarge;
+        QTest::newRow("oversized") << "--mode oversized" << tooLarge;
+        QTest::newRow("trickle after PRELOGIN") << "--mode trickle" << unfinished;
+        QTest::newRow("silent after TLS") << "--encrypt off --mode silent-after-tls" << unfinished;
+        QTest::newRow("silent after TLS, all encrypted") << "--encrypt req --mode silent-after-tls" << unfinished;
+        // clang-format on
+    }
+    void hostileServerEndsTheCheckInTime()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, reason);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        o.arguments = arguments.split(QLatin1Char(' '));
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        TDM_Form dm(Reader::Player, folder.folder());
+        QString error, detail;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(error, kMasterFailed);
+        QCOMPARE(detail, QStringLiteral("数据库服务器 %1：%2").arg(standIn.serverName(), reason));
+        QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
+        QVERIFY(!isOpen(TDM_Form::Master_Con));
+        const qint64 peak = testsupport::peakResidentBytes();
+        QVERIFY2(testsupport::kSanitized || (peak > 0 && peak < 300 * 1024 * 1024),
+                 qPrintable(QString::number(peak)));
+    }
+
+    // The player's start against the same servers: its one box, status 1, within 15 s.
+    void hostileServerEndsThePlayersStart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("flood") << "flood";
+        QTest::newRow("trickle") << "trickle";
+    }
+    void hostileServerEndsThePlayersStart()
+    {
+        QFETCH(QString, mode);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        o.mode = mode;
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        MessageBoxRecorder recorder;
+        bool ran = false;
+        QElapsedTimer clock;
+        clock.start();
+        const int status =
+            gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &) {
+                ran = true;
+                return 0;
+            });
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(status, 1);
+        QVERIFY(!ran);
+        QCOMPARE(recorder.seen.size(), 1);
+        QCOMPARE(recorder.seen.at(0).text, kMasterFailed);
+        QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
     }
 
     void startUpRunsApplicationOnlyAfterTheCheck_data()
