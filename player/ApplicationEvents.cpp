@@ -1,6 +1,9 @@
 #include "ApplicationEvents.h"
 
-#include <QGuiApplication>
+#include "Desktop.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -20,6 +23,8 @@ ApplicationEvents::~ApplicationEvents()
 
 bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && isSystemClose(watched, event))
+        return true;
     if (event->type() == QEvent::Expose) {
         const auto *window = qobject_cast<const QWindow *>(watched);
         if (window && !window->isExposed())
@@ -43,6 +48,42 @@ bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+QWidget *topLevelWidget(QObject *watched)
+{
+    if (auto *widget = qobject_cast<QWidget *>(watched))
+        return widget->window();
+    if (auto *window = qobject_cast<QWindow *>(watched)) {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget *widget : widgets) {
+            if (widget->windowHandle() == window)
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ApplicationEvents::isSystemClose(QObject *watched, QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F4 ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::KeyboardModifiers(Qt::AltModifier))
+        return false;
+    // A window manager binds Alt+F4 itself; where none runs, the key reaches the program.
+    if (!isBareX11())
+        return false;
+    QWidget *window = topLevelWidget(watched);
+    if (!window)
+        return false;
+    // A held key closes one window, not the lesson and then the program.
+    if (!key->isAutoRepeat())
+        window->close();
+    return true;
 }
 
 bool ApplicationEvents::isRestore(const QWindow *window) const

@@ -50,17 +50,29 @@ bool hasX11WindowManager(Display *display)
     return alive;
 }
 
+Display *x11Display()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
 } // namespace
+
+bool isBareX11()
+{
+    Display *display = x11Display();
+    return display && !hasX11WindowManager(display);
+}
 
 bool canRestoreMinimized()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland")))
         return true;
-    if (platform != QLatin1String("xcb"))
-        return false;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 && x11->display() && hasX11WindowManager(x11->display());
+    Display *display = x11Display();
+    return display && hasX11WindowManager(display);
 }
 
 } // namespace player

@@ -28,6 +28,8 @@ public:
     InstalledPlayer();
     ~InstalledPlayer();
     bool ready() const { return m_tree.copied() && m_standIn.isRunning(); }
+    QString filePath(const QString &name) const { return m_tree.filePath(name); }
+    QString program() const { return m_tree.program(QStringLiteral("VX590_Theory")); }
     // Its standard error is kept for errors() rather than forwarded.
     void start(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     QProcess &process() { return m_process; }
