@@ -2,6 +2,8 @@
 #include "LessonFile.h"
 #include "XScreen.h"
 
+#include "player/Texts.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -97,6 +99,37 @@ private slots:
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
+    }
+
+    void windowDestroyedByForce_data()
+    {
+        QTest::addColumn<bool>("inALesson");
+        QTest::newRow("on the menu") << false;
+        QTest::newRow("in a lesson") << true;
+    }
+
+    // With its window gone nothing of the player can be seen or reached: it ends, and says so.
+    void windowDestroyedByForce()
+    {
+        QFETCH(bool, inALesson);
+        InstalledPlayer player;
+        QVERIFY(player.ready());
+        QVERIFY(putSilentLesson(player));
+        player.start();
+        const PlayerScreen screen = primary();
+        QVERIFY(screen.menuShown());
+        const QString window = focusedPlayerWindow(player.process().processId());
+        QVERIFY(!window.isEmpty());
+        if (inALesson) {
+            QVERIFY(pressKeys(QStringLiteral("Return")));
+            QVERIFY(silentLessonShown());
+        }
+        QVERIFY(testsupport::xdotool({QStringLiteral("windowclose"), window}));
+        QVERIFY(player.process().waitForFinished(20000));
+        QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.process().exitCode(), 1);
+        const QString errors = player.errors();
+        QVERIFY2(errors.contains(player::texts::windowDestroyed()), qPrintable(errors));
     }
 };
 
