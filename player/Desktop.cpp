@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <X11/Xatom.h>
@@ -56,6 +57,27 @@ bool hasX11WindowManager(Display *display)
     XSync(display, False);
     XSetErrorHandler(previous);
     return alive;
+}
+
+// Qt cannot ask a Wayland compositor whether it minimises; its environment tells which one
+// runs. These show a minimised window nowhere and offer no way to bring it back.
+bool waylandCanMinimize()
+{
+    for (const char *socket : {"SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE", "NIRI_SOCKET"}) {
+        if (qEnvironmentVariableIsSet(socket))
+            return false;
+    }
+    static const QStringList withoutMinimise{QStringLiteral("sway"),   QStringLiteral("hyprland"),
+                                             QStringLiteral("river"),  QStringLiteral("niri"),
+                                             QStringLiteral("dwl"),    QStringLiteral("cage"),
+                                             QStringLiteral("wlroots")};
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'));
+    for (const QString &desktop : desktops) {
+        if (withoutMinimise.contains(desktop.trimmed()))
+            return false;
+    }
+    return true;
 }
 
 Display *x11Display()
@@ -122,7 +144,7 @@ bool canRestoreMinimized()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland")))
-        return true;
+        return waylandCanMinimize();
     Display *display = x11Display();
     return display && hasX11WindowManager(display);
 }

@@ -9,8 +9,9 @@ namespace player {
 // end while the player runs.
 bool isBareX11();
 
-// Whether the desktop can bring back a minimised window: a Wayland compositor can, and on X11
-// only a window manager can. Without one a minimised player would leave the screen black.
+// Whether the desktop can bring back a minimised window. On X11 only a window manager can; on
+// Wayland the compositors that have no minimise (sway and the like) cannot. Where nothing can,
+// a minimised player would leave the screen black.
 bool canRestoreMinimized();
 
 // Ends the program with a line on standard error once window's X window is destroyed from
