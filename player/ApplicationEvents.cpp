@@ -25,6 +25,8 @@ bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && isSystemClose(watched, event))
         return true;
+    if (event->type() == QEvent::WindowActivate)
+        activatedWhileMinimised(watched);
     if (event->type() == QEvent::Expose) {
         const auto *window = qobject_cast<const QWindow *>(watched);
         if (window && !window->isExposed())
@@ -37,8 +39,11 @@ bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
         const QWindow *window = widget->windowHandle();
         const bool minimised = widget->windowState() & Qt::WindowMinimized;
         // The program's own request to minimise (not one from the platform) starts anew.
-        if (minimised && !(change->oldState() & Qt::WindowMinimized) && !event->spontaneous())
+        if (minimised && !(change->oldState() & Qt::WindowMinimized) && !event->spontaneous()) {
             m_offScreen.remove(window);
+            if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+                m_minimisedOnWayland.insert(window);
+        }
         if ((change->oldState() & Qt::WindowMinimized) && !minimised && isRestore(window)) {
             m_offScreen.remove(window);
             // The handler shows windows again, which changes their states once more.
@@ -84,6 +89,22 @@ bool ApplicationEvents::isSystemClose(QObject *watched, QEvent *event)
     if (!key->isAutoRepeat())
         window->close();
     return true;
+}
+
+void ApplicationEvents::activatedWhileMinimised(QObject *watched)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !widget->isWindow() || !m_minimisedOnWayland.remove(widget->windowHandle()))
+        return;
+    // xdg-shell has no minimised state: Qt forgets it at once, and a compositor that shows the
+    // window again (weston's switcher) only gives it the keyboard. weston puts it back under
+    // the black backdrop it keeps for a full-screen window, until the window asks anew.
+    QWindow *window = widget->windowHandle();
+    const Qt::WindowStates states = window->windowStates();
+    if (states & Qt::WindowFullScreen) {
+        window->setWindowStates(states & ~Qt::WindowFullScreen);
+        window->setWindowStates(states);
+    }
 }
 
 bool ApplicationEvents::isRestore(const QWindow *window) const

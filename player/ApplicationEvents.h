@@ -26,10 +26,13 @@ protected:
 private:
     bool isRestore(const QWindow *window) const;
     bool isSystemClose(QObject *watched, QEvent *event);
+    void activatedWhileMinimised(QObject *watched);
 
     bool m_restoring = false;
     // Windows taken off the screen since they were last asked to minimise or brought back.
     QSet<const QWindow *> m_offScreen;
+    // Windows the program minimised on Wayland, until they have the keyboard again.
+    QSet<const QWindow *> m_minimisedOnWayland;
 };
 
 } // namespace player

@@ -18,8 +18,9 @@ bool underSway()
 
 } // namespace
 
-// 最小化 on Wayland compositors, the installed player a native client: weston minimises; sway
-// has no minimise, so there the button does nothing and the lesson plays on.
+// 最小化 on Wayland compositors, the installed player a native client: weston minimises and
+// its switcher brings the lesson back; sway has no minimise, so there the button does nothing
+// and the lesson plays on. Either way the lesson takes the next press.
 class TestWaylandMinimise : public QObject
 {
     Q_OBJECT
@@ -41,14 +42,11 @@ private slots:
         QVERIFY(screen.lessonShown(11));
         QVERIFY(screen.press(Button::Minimise));
         if (!underSway()) {
-            // weston takes the window off its output (its switcher, Super+Tab, brings it back).
             QVERIFY(screen.lessonGone(11));
-            QCOMPARE(player.process().state(), QProcess::Running);
-            player.process().terminate();
-            QVERIFY(player.process().waitForFinished(20000));
-            return;
+            // weston's switcher, Super+Tab, shows the minimised window again, with its lesson.
+            QVERIFY(pressKeys(QStringLiteral("super+Tab")));
+            QVERIFY(screen.lessonShown(11));
         }
-        // Still on the screen and playing: it takes the next press.
         QVERIFY(screen.press(Button::Next));
         QVERIFY(screen.lessonShown(12));
         QVERIFY(screen.press(Button::Quit));
