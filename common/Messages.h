@@ -41,6 +41,11 @@ QString connectionFailure(const ConnectionResult &result, const QString &catalog
 // in clear because the server offers no encryption.
 QString loginSummary(const ConnectionResult &result);
 
+// On standard error when a program cannot keep a second copy of itself from starting on the
+// same display; why: what stood in the way.
+QString secondStartNotStopped(const QString &why);
+QString noRuntimeFolder();
+
 } // namespace messages
 
 } // namespace common

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "common/Messages.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -66,9 +68,13 @@ QString runtimeFolder()
 SingleInstance::SingleInstance(const QString &program, QObject *parent) : QObject(parent)
 {
     const QString display = displayName();
-    const QString folder = runtimeFolder();
-    if (display.isEmpty() || folder.isEmpty())
+    if (display.isEmpty())
         return;
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty()) {
+        m_error = common::messages::secondStartNotStopped(common::messages::noRuntimeFolder());
+        return;
+    }
     // The display's name can hold anything; the socket's name holds a digest of it.
     const QByteArray digest =
         QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
@@ -84,16 +90,20 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim(QString *error)
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty()) {
+        if (error)
+            *error = m_error;
         return true;
+    }
     QLockFile lock(m_path + QStringLiteral(".lock"));
     // Stale only when the process that holds it is gone, however long it has held it.
     lock.setStaleLockTime(0);
     if (!lock.tryLock(kLockWaitMs)) {
         if (error)
-            *error = QStringLiteral("%1: cannot take the lock (%2)")
-                         .arg(QDir::toNativeSeparators(lock.fileName()))
-                         .arg(int(lock.error()));
+            *error = common::messages::secondStartNotStopped(
+                QDir::toNativeSeparators(lock.fileName()) +
+                (lock.error() == QLockFile::LockFailedError ? QStringLiteral("：被占用")
+                                                            : QStringLiteral("：无法写入")));
         return true;
     }
     QLocalSocket running;
@@ -109,8 +119,8 @@ bool SingleInstance::claim(QString *error)
     QLocalServer::removeServer(m_path);
     if (!m_server.listen(m_path)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path),
-                                                  m_server.errorString());
+            *error = common::messages::secondStartNotStopped(
+                QDir::toNativeSeparators(m_path) + QStringLiteral("：") + m_server.errorString());
         return true;
     }
     return true;

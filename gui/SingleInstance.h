@@ -36,6 +36,7 @@ private:
     void answer();
 
     QString m_path;
+    QString m_error; // why there is no guard, where there should be one
     QLocalServer m_server;
 };
 
