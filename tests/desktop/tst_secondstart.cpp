@@ -2,8 +2,11 @@
 #include "HttpServer.h"
 
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace desktop;
 using lessonscreen::Button;
@@ -37,9 +40,11 @@ bool minimise(const QString &id)
 }
 
 // Starts the program again, as a student's second double click does; it must end at once
-// with status 0.
-void startAgain(const QString &program, const QProcessEnvironment &environment)
+// with status 0, before its database check, so before any web engine of its own.
+void startAgain(const QString &program, const QProcessEnvironment &environment,
+                const std::function<QStringList()> &serverLog)
 {
+    const int logged = serverLog().size();
     QProcess second;
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -47,7 +52,7 @@ void startAgain(const QString &program, const QProcessEnvironment &environment)
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY(clientWindows(second.processId()).isEmpty());
+    QCOMPARE(serverLog().size(), logged);
 }
 
 } // namespace
@@ -82,7 +87,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return hidden(window); }, 20000));
         QVERIFY(screen.lessonGone(11));
 
-        startAgain(player.program(), m_environment);
+        startAgain(player.program(), m_environment, [&] { return player.serverLog(); });
         if (QTest::currentTestFailed())
             return;
         QVERIFY(screen.lessonShown(11));
@@ -118,7 +123,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), 1, 30000);
         QVERIFY(minimise(window));
 
-        startAgain(program, m_environment);
+        startAgain(program, m_environment, [&] { return standIn.logLines(); });
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QTest::qWaitFor([&] { return !hidden(window); }, 20000));
