@@ -98,6 +98,35 @@ private slots:
         QCOMPARE(player.process().exitCode(), 0);
     }
 
+    // A double click that starts two at the same moment leaves one.
+    void twoStartsAtOnceLeaveOne()
+    {
+        InstalledPlayer player;
+        QVERIFY(player.ready());
+        QProcess other;
+        other.setProcessEnvironment(m_environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        player.start(m_environment);
+        other.start(player.program(), {});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return player.process().state() == QProcess::NotRunning ||
+                       other.state() == QProcess::NotRunning;
+            },
+            30000));
+        QProcess &ended = other.state() == QProcess::NotRunning ? other : player.process();
+        QProcess &running = &ended == &other ? player.process() : other;
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ended.exitCode(), 0);
+        const PlayerScreen screen(QRect(QPoint(0, 0), testsupport::screenSize()));
+        QVERIFY(screen.menuShown());
+        QCOMPARE(running.state(), QProcess::Running);
+        QVERIFY(!onlyWindow(running.processId()).isEmpty());
+        QVERIFY(screen.clickMenuQuit());
+        QVERIFY(running.waitForFinished(20000));
+        QCOMPARE(running.exitCode(), 0);
+    }
+
     void shellBringsBackTheRunningOne()
     {
         testsupport::StandIn standIn;
