@@ -18,6 +18,16 @@ QString configMissing(const QString &path)
     return QStringLiteral("配置文件[") + path + QStringLiteral("]不存在!");
 }
 
+QString secondStartNotStopped(const QString &why)
+{
+    return QStringLiteral("无法阻止本程序在同一显示上再次启动：") + why;
+}
+
+QString noRuntimeFolder()
+{
+    return QStringLiteral("没有只属于本用户的运行时文件夹");
+}
+
 QString configUnreadable(const QString &reason)
 {
     return QStringLiteral("配置文件读取失败：") + reason;

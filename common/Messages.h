@@ -51,6 +51,11 @@ QString sentence(const QString &text);
 // in clear because the server offers no encryption.
 QString loginSummary(const ConnectionResult &result);
 
+// On standard error when a program cannot keep a second copy of itself from starting on the
+// same display; why: what stood in the way.
+QString secondStartNotStopped(const QString &why);
+QString noRuntimeFolder();
+
 } // namespace messages
 
 } // namespace common
