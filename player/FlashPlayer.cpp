@@ -5,6 +5,7 @@
 #include "ExternalInterfaceXml.h"
 #include "FlashBridge.h"
 #include "FlashPage.h"
+#include "RendererWatch.h"
 
 #include "webengine/ChromiumFlags.h"
 #include "webengine/Sandbox.h"
@@ -119,6 +120,15 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
             Qt::QueuedConnection);
     connect(m_bridge, &FlashBridge::reported, this, &FlashPlayer::onBridgeReport,
             Qt::QueuedConnection);
+    m_watch = new RendererWatch(nullptr, this);
+    connect(m_watch, &RendererWatch::exceeded, this, [this] {
+        const QString reason =
+            QStringLiteral("the lesson used more than %1 MiB").arg(m_watch->boundMiB());
+        print(reason);
+        // Stopped at once: it would go on taking memory while its box is up.
+        suspend();
+        fail(reason, true);
+    });
 
     setContextMenuPolicy(Qt::NoContextMenu); // Ruffle shows its own menu
     load();
@@ -206,6 +216,7 @@ void FlashPlayer::load()
     page->setBackgroundColor(Qt::black);
     m_page = page;
     setPage(page);
+    m_watch->setPage(page);
 
     QUrl url = CourseSchemeHandler::url(QStringLiteral("/bridge.html"), m_settings.site);
     QUrlQuery query;
@@ -284,6 +295,7 @@ void FlashPlayer::fail(const QString &reason, bool pageBroken)
     if (m_failedGeneration == m_generation)
         return;
     m_failedGeneration = m_generation;
+    m_watch->stop();
     emit movieFailed(reason);
 }
 
@@ -436,6 +448,19 @@ void FlashPlayer::resume()
     m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.resume()"));
 }
 
+void FlashPlayer::setMemoryWatched(bool watched)
+{
+    if (watched && !m_released)
+        m_watch->start();
+    else
+        m_watch->stop();
+}
+
+bool FlashPlayer::isMemoryWatched() const
+{
+    return m_watch->isActive();
+}
+
 void FlashPlayer::recreate()
 {
     // Ruffle keeps its state across a resize; laying its element out again for the new size
@@ -450,6 +475,7 @@ void FlashPlayer::release()
         return;
     m_released = true;
     m_ready = false;
+    m_watch->stop();
     // The page goes now; the shared profile stays for the other players.
     if (m_page) {
         FlashPage *page = m_page;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTest>
@@ -316,6 +317,21 @@ QList<qint64> descendantProcesses()
             below.append(it.key());
     }
     return below;
+}
+
+qint64 treeMemoryMiB()
+{
+    QList<qint64> tree = descendantProcesses();
+    tree.append(getpid());
+    static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
+                                        QRegularExpression::MultilineOption);
+    qint64 kib = 0;
+    for (const qint64 pid : std::as_const(tree)) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (rollup.open(QIODevice::ReadOnly))
+            kib += pss.match(QString::fromLatin1(rollup.readAll())).captured(1).toLongLong();
+    }
+    return kib / 1024;
 }
 
 } // namespace testsupport

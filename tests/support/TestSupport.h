@@ -151,6 +151,10 @@ int runProgram(const QString &program, const QStringList &arguments, int timeout
 // The processes below this one, such as the web engine's, read from /proc.
 QList<qint64> descendantProcesses();
 
+// The proportional set size of this process and all that descend from it (the web engine's
+// renderer, GPU and utility processes), in MiB.
+qint64 treeMemoryMiB();
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::ServerKind)
