@@ -16,8 +16,8 @@ class RendererWatch : public QObject
 {
     Q_OBJECT
 public:
-    // About 700 MiB above the idle player: what a heap-eating lesson reaches when its
-    // WebAssembly memory runs out, and some ten times what a 52 MB lesson takes.
+    // About what a heap-eating lesson reaches when its WebAssembly memory runs out; a lesson
+    // of 52 MB took at most 280 MiB of it.
     static constexpr int defaultBoundMiB = 700;
     static constexpr int intervalMs = 250;
 
