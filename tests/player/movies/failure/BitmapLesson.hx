@@ -6,12 +6,14 @@ import haxe.Timer;
 
 // A lesson that shows a new 1024 x 1024 bitmap on every frame and keeps all it showed, as a
 // slide show that never lets go of its slides. Each bitmap costs the player its pixels and
-// the copy it draws from. Built with -D late, it plays as it should for its first 4 s.
+// the copy it draws from. Built with -D late, it plays as it should for its first 4 s and
+// then shows three new bitmaps a frame, so that it crosses the memory bound soon after.
 class BitmapLesson extends Sprite {
 	static inline var SIZE = 1024;
+	static inline var PER_FRAME = #if late 3 #else 1 #end;
 
 	var kept:Array<BitmapData> = [];
-	var shown:Bitmap;
+	var shown:Array<Bitmap> = [];
 	var started = Timer.stamp();
 
 	static function main() {
@@ -23,8 +25,12 @@ class BitmapLesson extends Sprite {
 		graphics.beginFill(0x2B5797);
 		graphics.drawRect(0, 0, 1024, 768);
 		graphics.endFill();
-		shown = new Bitmap();
-		addChild(shown);
+		for (i in 0...PER_FRAME) {
+			var bitmap = new Bitmap();
+			bitmap.x = i * 8;
+			addChild(bitmap);
+			shown.push(bitmap);
+		}
 		addEventListener(Event.ENTER_FRAME, step);
 	}
 
@@ -33,12 +39,14 @@ class BitmapLesson extends Sprite {
 		if (Timer.stamp() - started < 4)
 			return;
 		#end
-		var frame = kept.length;
-		// A colour of its own per frame, and a few pixels more, so that no two are alike.
-		var bitmap = new BitmapData(SIZE, SIZE, false, 0x102030 + frame * 0x010305);
-		for (i in 0...16)
-			bitmap.setPixel((frame * 37 + i * 61) % SIZE, i * 64, 0xFFFFFF);
-		kept.push(bitmap);
-		shown.bitmapData = bitmap;
+		for (place in shown) {
+			var made = kept.length;
+			// A colour of its own, and a few pixels more, so that no two are alike.
+			var bitmap = new BitmapData(SIZE, SIZE, false, 0x102030 + made * 0x010305);
+			for (i in 0...16)
+				bitmap.setPixel((made * 37 + i * 61) % SIZE, i * 64, 0xFFFFFF);
+			kept.push(bitmap);
+			place.bitmapData = bitmap;
+		}
 	}
 }
