@@ -207,6 +207,11 @@ void FlashPlayer::load()
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     web->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // The same words come from the bridge's report too, and are printed once.
+    connect(page, &FlashPage::consoleError, this, [this](const QString &message) {
+        if (!m_released)
+            print(message);
+    });
     connect(page, &FlashPage::uncaughtException, this, [this](const QString &message) {
         onBridgeReport(m_generation, QStringLiteral("exception"), message);
     });
@@ -283,8 +288,10 @@ void FlashPlayer::print(const QString &text)
     // Straight to standard error: these are for whoever runs the program, whatever its
     // logging rules say.
     QString lines;
-    for (const QString &line : shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines += m_sourceName + QStringLiteral(": ") + line + QLatin1Char('\n');
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines += m_sourceName + QStringLiteral(": ") + line + QLatin1Char('\n');
+    }
     std::fputs(lines.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }

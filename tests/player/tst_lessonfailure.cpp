@@ -3,6 +3,8 @@
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/Dispatcher.h"
+#include "player/FlashBridge.h"
+#include "player/FlashPage.h"
 #include "player/FlashPlayer.h"
 #include "player/RendererWatch.h"
 
@@ -220,6 +222,63 @@ private slots:
             // A report comes once however often Ruffle repeats it.
             QCOMPARE(written.count(line), 1);
         }
+    }
+
+    // What the page's console says in error goes to standard error behind the lesson's name,
+    // each of its lines once and no blank ones, whether the bridge reports it too or not.
+    void consoleErrorsGoBehindTheLessonsName_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("lines"); // patterns of the lesson's lines, in order
+        QTest::addColumn<bool>("bridged");      // the bridge reports the same words
+
+        // clang-format off
+        QTest::newRow("a script text the page's policy refuses")
+            << "setTimeout('window.ran = 1', 0); 'asked'"
+            << QStringList{"^BAK/23\\.bak: Refused to evaluate a string as JavaScript because "
+                           "'unsafe-eval' is not an allowed source of script"}
+            << false;
+        QTest::newRow("an error of several lines, blank ones among them")
+            << "console.error('first\\n\\n  \\nsecond'); 'asked'"
+            << QStringList{"^BAK/23\\.bak: first$", "^BAK/23\\.bak: second$"} << true;
+        // clang-format on
+    }
+    void consoleErrorsGoBehindTheLessonsName()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, bridged);
+
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        fls->setSourceName(lessonSource);
+        auto *page = qobject_cast<player::FlashPage *>(fls->page());
+        auto *bridge = fls->findChild<player::FlashBridge *>();
+        QVERIFY(page && bridge);
+        StderrCapture stderrText;
+        QSignalSpy logged(page, &player::FlashPage::consoleError);
+        QSignalSpy reported(bridge, &player::FlashBridge::reported);
+        page->runJavaScript(script);
+        QVERIFY(logged.wait(10000));
+        if (bridged) {
+            QVERIFY(reported.count() > 0 || reported.wait(10000));
+            // The player takes the bridge's reports queued.
+            QCoreApplication::processEvents();
+        }
+        const QString written = stderrText.text();
+
+        QStringList ours;
+        for (const QString &line : written.split(QLatin1Char('\n'))) {
+            QVERIFY2(!line.contains(QLatin1String("veradane.player.page")), qPrintable(written));
+            if (line.startsWith(lessonSource))
+                ours.append(line);
+        }
+        QVERIFY2(ours.size() == lines.size(), qPrintable(written));
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(ours.at(i).contains(QRegularExpression(lines.at(i))), qPrintable(ours.at(i)));
+        QVERIFY2(!written.contains(QLatin1String("\n\n")), qPrintable(written));
     }
 
     // Behind the lesson shows the lesson's own background colour, not the loader's white.
