@@ -456,9 +456,9 @@ private slots:
         qInfo("the tree's memory: %lld MiB idle, at most %lld MiB until the menu was back", idleMiB,
               peakMiB);
         // The bound, the renderer's growth between two of the watch's samples, and what every
-        // failed lesson costs the tree besides: its loader's place taken by a new one, some
-        // 150 MiB for a missing lesson.
-        QVERIFY2(peakMiB - idleMiB <= player::RendererWatch::defaultBoundMiB + 250,
+        // failed lesson costs the tree besides: its loader's place taken by a new one, up to
+        // 200 MiB for a file that holds no movie.
+        QVERIFY2(peakMiB - idleMiB <= player::RendererWatch::defaultBoundMiB + 300,
                  qPrintable(QString::number(peakMiB - idleMiB)));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen.first().title, QStringLiteral("提示"));
