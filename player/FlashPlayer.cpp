@@ -120,10 +120,10 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
             Qt::QueuedConnection);
     connect(m_bridge, &FlashBridge::reported, this, &FlashPlayer::onBridgeReport,
             Qt::QueuedConnection);
-    m_watch = new RendererWatch(nullptr, this);
+    m_watch = new RendererWatch(this);
     connect(m_watch, &RendererWatch::exceeded, this, [this] {
         const QString reason =
-            QStringLiteral("the lesson used more than %1 MiB").arg(m_watch->boundMiB());
+            QStringLiteral("the lesson used more than %1 MiB").arg(RendererWatch::boundMiB);
         print(reason);
         // Stopped at once: it would go on taking memory while its box is up.
         suspend();

@@ -98,7 +98,7 @@ public:
     void suspendHidden();
     void unhide();
 
-    // While watched, a movie whose renderer takes more than RendererWatch::defaultBoundMiB
+    // While watched, a movie whose renderer takes more than RendererWatch::boundMiB
     // beyond what it held when the watch began fails (movieFailed): bitmaps and canvases count
     // too, which wasmMemoryPages does not bound. For a lesson that is up; nothing is sampled
     // while not watched.

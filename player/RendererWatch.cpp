@@ -37,37 +37,27 @@ qint64 gpuProcess()
     return 0;
 }
 
+// The resident memory of a process in KiB, 0 when it is gone. statm comes from the kernel's
+// counters, without the walk of the process's page tables that smaps takes.
+qint64 residentKiB(qint64 pid)
+{
+    const QList<QByteArray> fields =
+        readProcFile(QStringLiteral("/proc/%1/statm").arg(pid)).split(' ');
+    return fields.value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 } // namespace
 
-RendererWatch::RendererWatch(QWebEnginePage *page, QObject *parent) : QObject(parent), m_page(page)
+RendererWatch::RendererWatch(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &RendererWatch::sample);
-}
-
-qint64 RendererWatch::residentKiB(qint64 pid)
-{
-    // statm: size, resident, ... in pages; the one file of /proc the kernel answers without
-    // walking the process's page tables.
-    const QList<QByteArray> fields =
-        readProcFile(QStringLiteral("/proc/%1/statm").arg(pid)).split(' ');
-    bool ok = false;
-    const qint64 pages = fields.value(1).toLongLong(&ok);
-    return ok ? pages * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
-void RendererWatch::setPage(QWebEnginePage *page)
-{
-    m_page = page;
-    if (isActive())
-        start();
 }
 
 void RendererWatch::start()
 {
     m_rendererPid = 0;
     m_gpuPid = gpuProcess();
-    m_grownKiB = 0;
     m_timer.start();
     sample();
 }
@@ -77,12 +67,9 @@ void RendererWatch::stop()
     m_timer.stop();
 }
 
-qint64 RendererWatch::watchedKiB()
+qint64 RendererWatch::watchedKiB() const
 {
-    qint64 kib = std::max<qint64>(residentKiB(m_rendererPid), 0);
-    if (m_gpuPid > 0)
-        kib += std::max<qint64>(residentKiB(m_gpuPid), 0);
-    return kib;
+    return residentKiB(m_rendererPid) + (m_gpuPid > 0 ? residentKiB(m_gpuPid) : 0);
 }
 
 void RendererWatch::sample()
@@ -95,13 +82,11 @@ void RendererWatch::sample()
     if (pid != m_rendererPid) {
         m_rendererPid = pid;
         m_baselineKiB = watchedKiB();
-        m_grownKiB = 0;
         return;
     }
-    m_grownKiB = watchedKiB() - m_baselineKiB;
-    if (m_grownKiB > qint64(m_boundMiB) * 1024) {
+    if (watchedKiB() - m_baselineKiB > qint64(boundMiB) * 1024) {
         stop();
-        emit exceeded(m_grownKiB / 1024);
+        emit exceeded();
     }
 }
 

@@ -18,40 +18,34 @@ class RendererWatch : public QObject
 public:
     // About what a heap-eating lesson reaches when its WebAssembly memory runs out; a lesson
     // of 52 MB took at most 280 MiB of it.
-    static constexpr int defaultBoundMiB = 700;
+    static constexpr int boundMiB = 700;
+    // A lesson that shows a new 1024 x 1024 bitmap each frame takes some 170 MiB a second.
     static constexpr int intervalMs = 250;
 
-    explicit RendererWatch(QWebEnginePage *page, QObject *parent = nullptr);
+    explicit RendererWatch(QObject *parent = nullptr);
 
-    // From now on what the processes take beyond their present size counts. Restarting takes
-    // the present size again.
+    // The page watched from the next sample on; a page with a renderer of its own starts
+    // from what its renderer holds then.
+    void setPage(QWebEnginePage *page) { m_page = page; }
+    // From now on what the processes take beyond their present size counts; started again,
+    // the present size is taken anew.
     void start();
     void stop();
     bool isActive() const { return m_timer.isActive(); }
-    void setPage(QWebEnginePage *page);
-    void setBoundMiB(int mib) { m_boundMiB = mib; }
-    int boundMiB() const { return m_boundMiB; }
-    // The growth at the last sample.
-    qint64 grownMiB() const { return m_grownKiB / 1024; }
-
-    // The resident memory of a process, in KiB; -1 when it cannot be read.
-    static qint64 residentKiB(qint64 pid);
 
 signals:
     // Once per start, when the growth crossed the bound; the watch has stopped.
-    void exceeded(qint64 grownMiB);
+    void exceeded();
 
 private:
     void sample();
-    qint64 watchedKiB();
+    qint64 watchedKiB() const;
 
     QPointer<QWebEnginePage> m_page;
     QTimer m_timer;
     qint64 m_rendererPid = 0;
     qint64 m_gpuPid = 0;
     qint64 m_baselineKiB = 0;
-    qint64 m_grownKiB = 0;
-    int m_boundMiB = defaultBoundMiB;
 };
 
 } // namespace player

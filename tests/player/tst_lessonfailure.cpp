@@ -128,7 +128,7 @@ private slots:
 
         const QByteArray good = readMovie(QStringLiteral("GoodLesson.swf"));
         const QString overBound = QStringLiteral("^the lesson used more than %1 MiB$")
-                                      .arg(player::RendererWatch::defaultBoundMiB);
+                                      .arg(player::RendererWatch::boundMiB);
         // clang-format off
         QTest::newRow("a good lesson")
             << good << QString() << QString() << false << false;
@@ -214,8 +214,7 @@ private slots:
                   idleMiB, peakMiB);
         }
         if (eatsMemory)
-            QVERIFY2(peakMiB - idleMiB <=
-                         memoryBoundSlackMiB + player::RendererWatch::defaultBoundMiB,
+            QVERIFY2(peakMiB - idleMiB <= memoryBoundSlackMiB + player::RendererWatch::boundMiB,
                      qPrintable(QString::number(peakMiB - idleMiB)));
         if (!logged.isEmpty()) {
             const QRegularExpression line(logged, QRegularExpression::MultilineOption);

@@ -400,7 +400,7 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason"); // a pattern of what the lesson's player reported
         const QString overBound =
-            QStringLiteral("used more than %1 MiB").arg(player::RendererWatch::defaultBoundMiB);
+            QStringLiteral("used more than %1 MiB").arg(player::RendererWatch::boundMiB);
         // clang-format off
         QTest::newRow("missing") << "missing" << "cannot be read";
         QTest::newRow("not a movie") << "not a movie" << "holds no Flash movie";
@@ -458,7 +458,7 @@ private slots:
         // The bound, the renderer's growth between two of the watch's samples, and what every
         // failed lesson costs the tree besides: its loader's place taken by a new one, up to
         // 200 MiB for a file that holds no movie.
-        QVERIFY2(peakMiB - idleMiB <= player::RendererWatch::defaultBoundMiB + 300,
+        QVERIFY2(peakMiB - idleMiB <= player::RendererWatch::boundMiB + 300,
                  qPrintable(QString::number(peakMiB - idleMiB)));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen.first().title, QStringLiteral("提示"));
