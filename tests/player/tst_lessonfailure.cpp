@@ -136,6 +136,12 @@ private slots:
             << readMovie(QStringLiteral("LateThrowingLesson.swf")) << QString()
             << "^BAK/23\\.bak: Error dispatching event \"enterFrame\": TypeError: Error #1009"
             << false << false;
+        // The page's policy refuses the request before anything is sent.
+        QTest::newRow("a lesson that asks for a web address on every frame")
+            << readMovie(QStringLiteral("ConsoleLesson.swf")) << QString()
+            << "^BAK/23\\.bak: Refused to connect to 'http://127\\.0\\.0\\.1:9/notes\\.txt' "
+               "because it violates the following Content Security Policy directive"
+            << false << false;
         QTest::newRow("a lesson that throws while it is built")
             << readMovie(QStringLiteral("ThrowingLesson.swf")) << "TypeError: Error #1009"
             << "^BAK/23\\.bak: Error running AVM2 construction .*Error #1009" << false << false;
