@@ -16,8 +16,14 @@ QByteArray readProcFile(const QString &path)
     return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.readAll() : QByteArray();
 }
 
-// Chromium's GPU process, a child of this one, when it does not run inside it.
-qint64 gpuProcess()
+bool isGpuProcess(qint64 pid)
+{
+    return readProcFile(QStringLiteral("/proc/%1/cmdline").arg(pid))
+        .split('\0')
+        .contains(QByteArrayLiteral("--type=gpu-process"));
+}
+
+qint64 childGpuProcess()
 {
     const QString self = QStringLiteral("/proc/%1/task").arg(getpid());
     const QStringList threads = QDir(self).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -26,15 +32,28 @@ qint64 gpuProcess()
             readProcFile(self + QLatin1Char('/') + thread + QStringLiteral("/children")).split(' ');
         for (const QByteArray &child : children) {
             const qint64 pid = child.trimmed().toLongLong();
-            if (pid <= 0)
-                continue;
-            const QList<QByteArray> arguments =
-                readProcFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
-            if (arguments.contains(QByteArrayLiteral("--type=gpu-process")))
+            if (pid > 0 && isGpuProcess(pid))
                 return pid;
         }
     }
     return 0;
+}
+
+// Chromium's GPU process, a child of this one, when it does not run inside it. Whether it
+// does is settled when the web engine starts, before the first page shows; one that died
+// comes back under another pid. Looking through this process's threads for it takes about
+// a millisecond, too long for every lesson's start.
+qint64 gpuProcess()
+{
+    static qint64 known = -1; // not looked for yet
+    static bool apart = false;
+    if (known > 0 && isGpuProcess(known))
+        return known;
+    if (known == 0 && !apart)
+        return 0;
+    known = childGpuProcess();
+    apart = apart || known > 0;
+    return known;
 }
 
 // The resident memory of a process in KiB, 0 when it is gone. statm comes from the kernel's
