@@ -93,12 +93,16 @@ void TAC_1_Form::begin(const QString &file)
     FLessonFile = file;
     FFailure.clear();
     FEndingCall = {};
+    if (fls)
+        fls->setMemoryWatched(true);
 }
 
 void TAC_1_Form::waitUnderneath()
 {
     FEngaged = false;
     FShowTimer.stop();
+    if (fls)
+        fls->setMemoryWatched(false);
     lower();
     if (!isVisible())
         show();
@@ -147,6 +151,8 @@ void TAC_1_Form::endLesson()
     FEnded = true;
     FEngaged = false;
     FShowTimer.stop();
+    if (fls)
+        fls->setMemoryWatched(false);
     const bool wasUp = FUp;
     FUp = false;
     // It stays over the menu until what follows it is ready to show: the next lesson, or the

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTest>
@@ -339,6 +340,21 @@ qint64 peakResidentBytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+qint64 treeMemoryMiB()
+{
+    QList<qint64> tree = descendantProcesses();
+    tree.append(getpid());
+    static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
+                                        QRegularExpression::MultilineOption);
+    qint64 kib = 0;
+    for (const qint64 pid : std::as_const(tree)) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (rollup.open(QIODevice::ReadOnly))
+            kib += pss.match(QString::fromLatin1(rollup.readAll())).captured(1).toLongLong();
+    }
+    return kib / 1024;
 }
 
 } // namespace testsupport

@@ -166,6 +166,10 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// The proportional set size of this process and all that descend from it (the web engine's
+// renderer, GPU and utility processes), in MiB.
+qint64 treeMemoryMiB();
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::ServerKind)
