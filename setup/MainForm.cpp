@@ -146,7 +146,9 @@ bool TMain_Form::takeEntries()
     FUserName = trimEntry(FUi->EdtUserName->text());
     FUserPassword = trimEntry(FUi->EdtUserPassword->text());
     if (FServerName.isEmpty() || FServerName == QLatin1String(".")) {
-        gui::showMessage(texts::enterServerName(), QMessageBox::NoIcon, this);
+        gui::showMessage(FServerName.isEmpty() ? texts::enterServerName()
+                                               : texts::dotIsNoServerName(),
+                         QMessageBox::NoIcon, this);
         FUi->EdtServerName->setFocus();
         return false;
     }

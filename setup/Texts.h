@@ -14,6 +14,14 @@ inline QString enterServerName()
     return QStringLiteral("请输入数据库服务器名");
 }
 
+// "." is no name the field is empty of: the refusal says what it means and what to write.
+inline QString dotIsNoServerName()
+{
+    return enterServerName() +
+           QStringLiteral(
+               "\n“.”是本机默认实例的简写，这里要填服务器的名称或地址，例如 127.0.0.1。");
+}
+
 inline QString enterUserName()
 {
     return QStringLiteral("请输入数据库用户名");

@@ -76,7 +76,10 @@ private slots:
             << " . "
             << "sa"
             << "secret"
-            << "x" << false << "请输入数据库服务器名" << none << "" << false;
+            << "x" << false
+            << "请输入数据库服务器名\n“.”是本机默认实例的简写，这里要填服务器的名称或地址，例如 "
+               "127.0.0.1。"
+            << none << "" << false;
         QTest::newRow("Encrypt=yes, a server that offers none")
             << "*"
             << "sa"

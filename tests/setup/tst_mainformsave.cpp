@@ -74,6 +74,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         const QString noServer = QStringLiteral("请输入数据库服务器名");
+        const QString dot = noServer + QStringLiteral(
+                                "\n“.”是本机默认实例的简写，这里要填服务器的名称或地址，例如 127.0.0.1。");
         QTest::newRow("empty server") << ""
                                       << "sa"
                                       << "1.2.3.4" << noServer << "EdtServerName";
@@ -82,10 +84,10 @@ private slots:
                                       << "1.2.3.4" << noServer << "EdtServerName";
         QTest::newRow("dot") << "."
                              << "sa"
-                             << "1.2.3.4" << noServer << "EdtServerName";
+                             << "1.2.3.4" << dot << "EdtServerName";
         QTest::newRow("dot in blanks") << " . \r\n"
                                        << "sa"
-                                       << "1.2.3.4" << noServer << "EdtServerName";
+                                       << "1.2.3.4" << dot << "EdtServerName";
         QTest::newRow("blank user") << "db"
                                     << "  "
                                     << "1.2.3.4"
