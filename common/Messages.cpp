@@ -38,12 +38,6 @@ QString masterFailed()
     return QStringLiteral("不能连接系统数据库,请检查系统配置!");
 }
 
-QString databaseFailed(Reader reader)
-{
-    return reader == Reader::Player ? QStringLiteral("不能连接账套数据库，请检查系统配置，")
-                                    : QStringLiteral("不能连接系统数据库，请检查系统配置，");
-}
-
 QString badPort(const QString &server)
 {
     return QStringLiteral("ServerName“%1”的端口必须是 1 到 65535 之间的数字").arg(server);

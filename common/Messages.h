@@ -21,8 +21,6 @@ QString configUnreadable(const QString &reason);
 
 // The box of a failed master login, in every case: "不能连接系统数据库,请检查系统配置!".
 QString masterFailed();
-// Put before the driver's text when the application database does not open.
-QString databaseFailed(Reader reader);
 
 QString badPort(const QString &server);
 // key: the driver's keyword, never the value, which may be the password; what: the part of

@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "Main.h"
+#include "ReaderPolicy.h"
 
 #include "common/DM.h"
 #include "common/ServerSettings.h"
@@ -27,7 +28,7 @@ int runTheory(QApplication &app)
     if (!error.isEmpty())
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
     const QString folder = common::applicationFolder();
-    return gui::runWithDatabaseCheck(common::Reader::Player, folder, [&](common::TDM_Form &) {
+    return gui::runWithDatabaseCheck(readerPolicy(), folder, [&](common::TDM_Form &) {
         const QString title = QStringLiteral("Veradane");
         QGuiApplication::setApplicationDisplayName(title);
         TMain_Form form(folder);

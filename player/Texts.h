@@ -5,6 +5,12 @@
 // The player's own texts for the student.
 namespace player::texts {
 
+// Before the driver's text when the lesson database does not open at the start.
+inline QString databaseFailed()
+{
+    return QStringLiteral("不能连接账套数据库，请检查系统配置，");
+}
+
 // %1: the lesson file, as "BAK/11.bak".
 inline QString lessonCannotPlay(const QString &file)
 {

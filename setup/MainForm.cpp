@@ -2,6 +2,7 @@
 
 #include "ConnectionTest.h"
 #include "Example.h"
+#include "ReaderPolicy.h"
 #include "SetupSettings.h"
 #include "Texts.h"
 #include "WebPage.h"
@@ -105,7 +106,7 @@ void TMain_Form::FormShow()
                              this);
         });
     }
-    const common::ServerSettings s = common::readServerSettings(ini, common::Reader::Setup);
+    const common::ServerSettings s = common::readServerSettings(ini, readerPolicy());
     FUi->EdtServerName->setText(s.ServerName);
     FUi->EdtUserName->setText(s.UserName);
     FUi->EdtUserPassword->setText(s.UserPassword);

@@ -1,6 +1,7 @@
 #include "ShellStartUp.h"
 
 #include "Main.h"
+#include "ReaderPolicy.h"
 #include "ShellProfile.h"
 #include "TrustedServer.h"
 
@@ -38,7 +39,7 @@ int runShell(QApplication &app, const QString &folder)
         return 0;
     if (!guardError.isEmpty())
         printError(guardError);
-    return gui::runWithDatabaseCheck(common::Reader::Shell, folder, [&](common::TDM_Form &dm) {
+    return gui::runWithDatabaseCheck(readerPolicy(), folder, [&](common::TDM_Form &dm) {
         ShellProfile profile(ShellProfile::userFolder());
         if (!profile.notice().isEmpty())
             printError(profile.notice());

@@ -31,6 +31,7 @@
 #include "common/DM.h"
 #include "common/IniFile.h"
 #include "gui/StartUp.h"
+#include "player/ReaderPolicy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ int runChecks(int argc, char *argv[])
         BoxCloser closer(clock);
         app.installEventFilter(&closer);
         clock.start();
-        common::TDM_Form dm(common::Reader::Player, folder);
+        common::TDM_Form dm(player::readerPolicy(), folder);
         const bool opened = gui::checkDatabases(dm);
         const qint64 ns = clock.nsecsElapsed() - closer.upNs;
         app.removeEventFilter(&closer);
@@ -356,7 +357,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer clock;
             clock.start();
-            const common::TDM_Form dm(common::Reader::Player, folder.folder());
+            const common::TDM_Form dm(player::readerPolicy(), folder.folder());
             times->append(clock.nsecsElapsed() / 1e6);
             if (dm.settings().UserPassword != kPassword) {
                 std::fprintf(stderr, "the 16 MiB config.ini read wrong\n");

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "common/ServerSettings.h"
+#include "shell/ReaderPolicy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -181,7 +182,7 @@ private slots:
         IniFile ini(path);
         QVERIFY(ini.load());
         QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
-        const common::ServerSettings all = common::readServerSettings(ini, common::Reader::Shell);
+        const common::ServerSettings all = common::readServerSettings(ini, shell::readerPolicy());
         const qint64 elapsed = clock.elapsed();
         const qint64 grown = testsupport::peakResidentBytes() - residentBefore;
         QVERIFY(!all.ProductName.isEmpty());

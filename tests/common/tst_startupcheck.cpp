@@ -4,6 +4,7 @@
 #include "gui/StartUp.h"
 
 #include "MessageBoxRecorder.h"
+#include "ReaderPolicies.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -16,13 +17,12 @@
 
 #include <sys/stat.h>
 
-using common::Reader;
 using common::TDM_Form;
 using testsupport::MessageBoxRecorder;
+using testsupport::policyOf;
+using testsupport::Program;
 using testsupport::StandIn;
 using testsupport::TempFolder;
-
-Q_DECLARE_METATYPE(common::Reader)
 
 namespace {
 const QString kPassword = QStringLiteral("Zq9;s{e}cret");
@@ -48,7 +48,7 @@ private slots:
 
     void openDatabases_data()
     {
-        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<Program>("program");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
         QTest::addColumn<bool>("opened");
@@ -58,17 +58,17 @@ private slots:
         const QString noDbPlayer = QStringLiteral("不能连接账套数据库，请检查系统配置，…");
         const QString noDbShell = QStringLiteral("不能连接系统数据库，请检查系统配置，…");
         // clang-format off
-        QTest::newRow("player ok") << Reader::Player << kPassword << "TovrelDemo" << true << "" << true;
-        QTest::newRow("shell ok") << Reader::Shell << kPassword << "CarInsuranceAdjustment" << true << "" << true;
-        QTest::newRow("player wrong password") << Reader::Player << "bad" << "TovrelDemo" << false << kMasterFailed << false;
-        QTest::newRow("shell wrong password") << Reader::Shell << "bad" << "TovrelDemo" << false << kMasterFailed << false;
-        QTest::newRow("player missing database") << Reader::Player << kPassword << "Nope" << false << noDbPlayer << true;
-        QTest::newRow("shell missing database") << Reader::Shell << kPassword << "Nope" << false << noDbShell << true;
+        QTest::newRow("player ok") << Program::Player << kPassword << "TovrelDemo" << true << "" << true;
+        QTest::newRow("shell ok") << Program::Shell << kPassword << "CarInsuranceAdjustment" << true << "" << true;
+        QTest::newRow("player wrong password") << Program::Player << "bad" << "TovrelDemo" << false << kMasterFailed << false;
+        QTest::newRow("shell wrong password") << Program::Shell << "bad" << "TovrelDemo" << false << kMasterFailed << false;
+        QTest::newRow("player missing database") << Program::Player << kPassword << "Nope" << false << noDbPlayer << true;
+        QTest::newRow("shell missing database") << Program::Shell << kPassword << "Nope" << false << noDbShell << true;
         // clang-format on
     }
     void openDatabases()
     {
-        QFETCH(Reader, reader);
+        QFETCH(Program, program);
         QFETCH(QString, password);
         QFETCH(QString, database);
         QFETCH(bool, opened);
@@ -83,7 +83,7 @@ private slots:
         folder.writeConfig(config(standIn, password, database));
 
         MessageBoxRecorder recorder;
-        TDM_Form dm(reader, folder.folder());
+        TDM_Form dm(policyOf(program), folder.folder());
         QCOMPARE(gui::checkDatabases(dm), opened);
         QCOMPARE(isOpen(TDM_Form::Master_Con), masterOpen);
         QCOMPARE(isOpen(TDM_Form::ADOConnection1), opened);
@@ -110,7 +110,7 @@ private slots:
     // The box keeps its text; the detail says where, why in our words, and the driver's text.
     void failureSaysWhy_data()
     {
-        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<Program>("program");
         QTest::addColumn<QString>("arguments"); // the stand-in's, "" for none
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
@@ -124,19 +124,19 @@ private slots:
         const QString refused = QStringLiteral("登录被拒绝（18456），请检查用户名和密码");
         const QString loginFailed = QStringLiteral("Login failed for user 'sa'.");
         // clang-format off
-        QTest::newRow("wrong password") << Reader::Player << "" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
-        QTest::newRow("wrong password, 2000") << Reader::Shell << "--tds 7.1" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
-        QTest::newRow("wrong password, forced encryption") << Reader::Shell << "--encrypt req" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
-        QTest::newRow("missing database") << Reader::Player << "" << kPassword << "Nope" << false << noDb << QStringLiteral("没有数据库“Nope”（4060）") << "Cannot open database \"Nope\"" << true;
-        QTest::newRow("connection refused") << Reader::Player << "refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听") << "" << false;
-        QTest::newRow("TLS refused") << Reader::Shell << "--encrypt off --mode tls-refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("TLS 握手失败") << "TLS: " << false;
-        QTest::newRow("Encrypt=yes, no encryption offered") << Reader::Player << "--tds 7.1" << kPassword << "TovrelDemo" << true << kMasterFailed << QStringLiteral("服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去") << "" << false;
-        QTest::newRow("Encrypt=yes, login-only encryption") << Reader::Player << "--encrypt off" << kPassword << "TovrelDemo" << true << "" << "" << "" << true;
+        QTest::newRow("wrong password") << Program::Player << "" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("wrong password, 2000") << Program::Shell << "--tds 7.1" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("wrong password, forced encryption") << Program::Shell << "--encrypt req" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("missing database") << Program::Player << "" << kPassword << "Nope" << false << noDb << QStringLiteral("没有数据库“Nope”（4060）") << "Cannot open database \"Nope\"" << true;
+        QTest::newRow("connection refused") << Program::Player << "refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听") << "" << false;
+        QTest::newRow("TLS refused") << Program::Shell << "--encrypt off --mode tls-refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("TLS 握手失败") << "TLS: " << false;
+        QTest::newRow("Encrypt=yes, no encryption offered") << Program::Player << "--tds 7.1" << kPassword << "TovrelDemo" << true << kMasterFailed << QStringLiteral("服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去") << "" << false;
+        QTest::newRow("Encrypt=yes, login-only encryption") << Program::Player << "--encrypt off" << kPassword << "TovrelDemo" << true << "" << "" << "" << true;
         // clang-format on
     }
     void failureSaysWhy()
     {
-        QFETCH(Reader, reader);
+        QFETCH(Program, program);
         QFETCH(QString, arguments);
         QFETCH(QString, password);
         QFETCH(QString, database);
@@ -161,7 +161,7 @@ private slots:
         folder.writeConfig(testsupport::serverConfig(server, password, database) +
                            (encrypt ? QStringLiteral("Encrypt=yes\r\n") : QString()));
 
-        TDM_Form dm(reader, folder.folder());
+        TDM_Form dm(policyOf(program), folder.folder());
         QString error, detail;
         const bool opened = dm.OpenDatabases(&error, &detail);
         QCOMPARE(opened, box.isEmpty());
@@ -191,7 +191,7 @@ private slots:
     {
         TempFolder folder;
         MessageBoxRecorder recorder;
-        TDM_Form dm(Reader::Shell, folder.folder());
+        TDM_Form dm(policyOf(Program::Shell), folder.folder());
         QCOMPARE(dm.settings().ServerName, QString());
         QCOMPARE(dm.settings().ProductName, QString());
         QVERIFY(!gui::checkDatabases(dm));
@@ -208,7 +208,7 @@ private slots:
         TempFolder folder;
         QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone/config.ini")),
                             folder.filePath(QStringLiteral("config.ini"))));
-        TDM_Form dm(Reader::Player, folder.folder());
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
         QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
                                         QStringLiteral("config.ini]不存在!"));
         QString error, detail;
@@ -232,9 +232,9 @@ private slots:
         TempFolder folder;
         const QString path = folder.filePath(QStringLiteral("config.ini"));
         QVERIFY(testsupport::makeRefusedFile(path, kind));
-        for (const Reader reader : {Reader::Player, Reader::Shell}) {
+        for (const Program program : {Program::Player, Program::Shell}) {
             MessageBoxRecorder recorder;
-            TDM_Form dm(reader, folder.folder());
+            TDM_Form dm(policyOf(program), folder.folder());
             QVERIFY(!gui::checkDatabases(dm));
             QCOMPARE(recorder.seen.size(), 1);
             QCOMPARE(recorder.seen.at(0).title, QStringLiteral("提示"));
@@ -256,7 +256,7 @@ private slots:
         QString error;
         {
             TempFolder folder;
-            TDM_Form dm(Reader::Shell, folder.folder());
+            TDM_Form dm(policyOf(Program::Shell), folder.folder());
             QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
                                             QStringLiteral("config.ini]不存在!"));
             QVERIFY(!dm.OpenDatabases(&error));
@@ -266,7 +266,7 @@ private slots:
             TempFolder folder;
             const QString path = folder.filePath(QStringLiteral("config.ini"));
             QVERIFY(testsupport::makeRefusedFile(path, QStringLiteral("folder")));
-            TDM_Form dm(Reader::Player, folder.folder());
+            TDM_Form dm(policyOf(Program::Player), folder.folder());
             QCOMPARE(dm.configNotice(), QString());
             QVERIFY(!dm.OpenDatabases(&error));
             QVERIFY2(error.startsWith(QStringLiteral("配置文件读取失败：") + path),
@@ -275,7 +275,7 @@ private slots:
         {
             TempFolder folder;
             folder.writeConfig(config(standIn, kPassword, QStringLiteral("Nope")));
-            TDM_Form dm(Reader::Player, folder.folder());
+            TDM_Form dm(policyOf(Program::Player), folder.folder());
             QVERIFY(!dm.OpenDatabases(&error));
             QVERIFY2(error.startsWith(QStringLiteral("不能连接账套数据库，请检查系统配置，")),
                      qPrintable(error));
@@ -309,9 +309,9 @@ private slots:
         QVERIFY(common::writeSetupSettings(ini, {standIn.serverName(), user, password,
                                                  QStringLiteral("TovrelDemo"),
                                                  QStringLiteral("127.0.0.1")}));
-        for (const Reader reader : {Reader::Player, Reader::Shell}) {
+        for (const Program program : {Program::Player, Program::Shell}) {
             MessageBoxRecorder recorder;
-            TDM_Form dm(reader, folder.folder());
+            TDM_Form dm(policyOf(program), folder.folder());
             QCOMPARE(dm.settings().UserName, user);
             QVERIFY(gui::checkDatabases(dm));
             QCOMPARE(recorder.seen.size(), 0);
@@ -327,7 +327,7 @@ private slots:
         QVERIFY(standIn.isRunning());
         TempFolder folder;
         folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
-        TDM_Form dm(Reader::Player, folder.folder());
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
         QString error, detail;
         QVERIFY(!dm.OpenDatabases(&error, &detail));
         QCOMPARE(error, kMasterFailed);
@@ -365,7 +365,7 @@ private slots:
         folder.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=%2\r\n"
                                           "UserPassword=%3\r\nDataBase=TovrelDemo\r\n")
                                .arg(server.arg(standIn.serverName()), user, password));
-        TDM_Form dm(Reader::Player, folder.folder());
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
         QString error, detail;
         QCOMPARE(dm.OpenDatabases(&error, &detail), hint.isEmpty());
         const QString said = error + QLatin1Char('\n') + detail;
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(standIn.isRunning());
         TempFolder folder;
         folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
-        TDM_Form dm(Reader::Player, folder.folder());
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
         QString error, detail;
         QElapsedTimer clock;
         clock.start();
@@ -441,7 +441,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const int status =
-            gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &) {
+            gui::runWithDatabaseCheck(policyOf(Program::Player), folder.folder(), [&](TDM_Form &) {
                 ran = true;
                 return 0;
             });
@@ -473,8 +473,8 @@ private slots:
         folder.writeConfig(config(standIn, password, "TovrelDemo"));
         MessageBoxRecorder recorder;
         bool called = false;
-        const int result =
-            gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &dm) {
+        const int result = gui::runWithDatabaseCheck(
+            policyOf(Program::Player), folder.folder(), [&](TDM_Form &dm) {
                 called = true;
                 return dm.settings().UserName == "sa" ? 7 : 0;
             });
