@@ -1,6 +1,6 @@
 #include "Messages.h"
 
-#include "Connection.h"
+#include "ConnectionResult.h"
 
 #include <QStringList>
 
