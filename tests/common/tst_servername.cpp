@@ -1,6 +1,6 @@
-#include "ConnectionTest.h"
 #include "common/DM.h"
 #include "gui/StartUp.h"
+#include "setup/ConnectionTest.h"
 
 #include "MessageBoxRecorder.h"
 #include "ReaderPolicies.h"

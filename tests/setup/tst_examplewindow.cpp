@@ -1,4 +1,4 @@
-#include "Example.h"
+#include "setup/Example.h"
 
 #include "TestSupport.h"
 

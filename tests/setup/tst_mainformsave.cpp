@@ -1,10 +1,10 @@
-#include "MainForm.h"
+#include "setup/MainForm.h"
 
 #include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
-#include "SetupSettings.h"
 #include "common/IniFile.h"
+#include "setup/SetupSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "Example.h"
-#include "MainForm.h"
+#include "setup/Example.h"
+#include "setup/MainForm.h"
 
 #include "SetupTestUtil.h"
 
