@@ -22,32 +22,34 @@ MessageBoxAnswer &testAnswer()
     return answer;
 }
 
+} // namespace
+
 // On X11 Qt hands a key to the window it last saw take the focus, and drops it when the box
 // blocks that window. A key pressed the instant the box appears comes before the focus change
 // reaches the program, so it would be lost: the student's Enter did nothing. While the box is
 // up, such a key is given to the box instead, after a FocusIn that makes Qt see the box
 // focused, as it soon will be.
-class BoxKeys : public QAbstractNativeEventFilter
+class ModalKeys::Filter : public QAbstractNativeEventFilter
 {
 public:
-    BoxKeys(QMessageBox &box, xcb_connection_t *connection) : m_box(box), m_connection(connection)
+    Filter(QWidget &box, xcb_connection_t *connection) : m_box(box), m_connection(connection)
     {
         if (QWindow *focus = QGuiApplication::focusWindow())
             m_focus = xcb_window_t(focus->winId());
         qApp->installNativeEventFilter(this);
     }
-    ~BoxKeys() override { qApp->removeNativeEventFilter(this); }
-    BoxKeys(const BoxKeys &) = delete;
-    BoxKeys &operator=(const BoxKeys &) = delete;
+    ~Filter() override { qApp->removeNativeEventFilter(this); }
+    Filter(const Filter &) = delete;
+    Filter &operator=(const Filter &) = delete;
 
-    static std::unique_ptr<BoxKeys> forBox(QMessageBox &box)
+    static std::unique_ptr<Filter> forBox(QWidget &box)
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return nullptr;
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->connection())
             return nullptr;
-        return std::make_unique<BoxKeys>(box, x11->connection());
+        return std::make_unique<Filter>(box, x11->connection());
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -134,14 +136,12 @@ private:
         xcb_send_event(m_connection, false, window, XCB_EVENT_MASK_NO_EVENT, wire);
     }
 
-    QMessageBox &m_box;
+    QWidget &m_box;
     xcb_connection_t *m_connection;
     xcb_window_t m_focus = XCB_NONE; // Qt's focus window, as its events have told it
     int m_resent = 0;
     bool m_activated = false;
 };
-
-} // namespace
 
 void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
@@ -153,9 +153,13 @@ int execMessageBox(QMessageBox &box)
 {
     if (const MessageBoxAnswer &answer = testAnswer())
         return answer(box);
-    const std::unique_ptr<BoxKeys> keys = BoxKeys::forBox(box);
+    const ModalKeys keys(box);
     return box.exec();
 }
+
+ModalKeys::ModalKeys(QWidget &dialog) : m_filter(Filter::forBox(dialog)) {}
+
+ModalKeys::~ModalKeys() = default;
 
 void setMessageBoxAnswer(MessageBoxAnswer answer)
 {
