@@ -63,7 +63,8 @@ public:
             // As Qt: focus that only follows the pointer is no focus, and a window the box
             // blocks passes its focus on to the box rather than taking it.
             const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
-            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->event == boxWindow())
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER &&
+                (focus->event == boxWindow() || !blocked(focus->event)))
                 m_focus = focus->event;
             return false;
         }
@@ -87,6 +88,25 @@ private:
         return window ? xcb_window_t(window->winId()) : XCB_NONE;
     }
 
+    // Whether the box blocks the program's window with that id.
+    bool blocked(xcb_window_t id) const
+    {
+        const QWindow *box = m_box.windowHandle();
+        for (QWindow *window : QGuiApplication::allWindows()) {
+            if (!window->handle() || xcb_window_t(window->winId()) != id)
+                continue;
+            if (m_box.windowModality() != Qt::WindowModal)
+                return window != box && !box->isAncestorOf(window);
+            for (const QWindow *parent = box->transientParent(); parent;
+                 parent = parent->transientParent()) {
+                if (parent == window || parent->isAncestorOf(window))
+                    return true;
+            }
+            return false;
+        }
+        return false;
+    }
+
     bool key(xcb_key_press_event_t *event, bool synthetic)
     {
         const xcb_window_t box = boxWindow();
@@ -100,7 +120,7 @@ private:
         // Qt gives the key to its focus window, or without one to the window it came to.
         const xcb_window_t target = m_focus != XCB_NONE ? m_focus : event->event;
         // Keys sent on are still on their way; a later one must not overtake them.
-        if (target == box && m_resent == 0)
+        if (m_resent == 0 && (target == box || !blocked(target)))
             return false;
 
         if (m_focus != box) {
