@@ -46,7 +46,8 @@ private slots:
         const QString dialog = waitForWindow(QStringLiteral("设置数据库服务器"), kWindowWaitMs);
         QVERIFY(!dialog.isEmpty());
         // The focus starts on the server name; Tab five times reaches 测试.
-        xdotool({"windowfocus", "--sync", dialog, "key", "ctrl+a", "type", standIn.serverName()});
+        QCOMPARE(waitForFocusedWindow(QStringLiteral("设置数据库服务器"), kWindowWaitMs), dialog);
+        xdotool({"key", "ctrl+a", "type", standIn.serverName()});
         xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
         QVERIFY(!waitForFocusedWindow(QStringLiteral("提示"), kWindowWaitMs).isEmpty());
         QTRY_VERIFY(standIn.logLines().contains("login user=sa database=Master result=ok"));
