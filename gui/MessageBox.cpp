@@ -110,8 +110,10 @@ private:
     bool key(xcb_key_press_event_t *event, bool synthetic)
     {
         const xcb_window_t box = boxWindow();
-        if (synthetic && event->event == box && m_resent > 0) {
-            --m_resent;
+        // One sent on below: its window is its own child, which no key from the server has.
+        if (synthetic && event->event == box && event->child == box) {
+            if (m_resent > 0)
+                --m_resent;
             return false;
         }
         if (box == XCB_NONE || !m_box.isVisible() ||
@@ -135,7 +137,7 @@ private:
         xcb_key_press_event_t copy = *event;
         copy.response_type &= ~0x80;
         copy.event = box;
-        copy.child = XCB_NONE;
+        copy.child = box;
         send(box, &copy);
         ++m_resent;
         xcb_flush(m_connection);
