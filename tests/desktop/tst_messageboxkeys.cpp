@@ -18,6 +18,7 @@ namespace {
 
 // What exec() returns when no key closed the box in time.
 constexpr int kUnanswered = -1;
+// How long the window it blocks may take to come up on a loaded machine.
 constexpr int kStartMs = 30000;
 
 // How the key comes: from the keyboard (XTEST), or as an event another program sends to the
@@ -140,7 +141,6 @@ private slots:
         QWidget window;
         window.resize(640, 480);
         window.show();
-        // A window manager that has only just started may take a while to map the first one.
         QVERIFY(QTest::qWaitForWindowExposed(&window, kStartMs));
         QVERIFY(giveFocus(window.winId()));
         QVERIFY(QTest::qWaitForWindowActive(&window, kStartMs));
