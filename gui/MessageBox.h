@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -20,6 +21,24 @@ int execMessageBox(QMessageBox &box);
 // For tests, as KeePassXC's MessageBox::setNextAnswer: while set, each box is handed to
 // answer, unshown, and execMessageBox returns what answer returns. An empty one shows boxes
 // again.
+// While it lives and dialog is the modal window, a key that Qt would hand to a window the
+// dialog blocks goes to the dialog: on X11 the key a user presses the instant a modal window
+// appears reaches the program before the focus does. execMessageBox keeps one for each box;
+// another modal dialog may keep one around its exec().
+class ModalKeys
+{
+public:
+    explicit ModalKeys(QWidget &dialog);
+    ~ModalKeys();
+    ModalKeys(const ModalKeys &) = delete;
+    ModalKeys &operator=(const ModalKeys &) = delete;
+
+    class Filter;
+
+private:
+    std::unique_ptr<Filter> m_filter;
+};
+
 using MessageBoxAnswer = std::function<int(QMessageBox &box)>;
 void setMessageBoxAnswer(MessageBoxAnswer answer);
 

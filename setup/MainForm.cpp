@@ -252,6 +252,7 @@ void TMain_Form::Label8Click()
 void TMain_Form::Label9Click()
 {
     TExample_Form legend(TExample_Form::legendPath());
+    const gui::ModalKeys keys(legend);
     legend.exec();
 }
 

@@ -75,15 +75,7 @@ bool putSilentLesson(const InstalledPlayer &player, bool flash8 = false)
 // The player's window, once the X server gives it the keyboard.
 QString focusedPlayerWindow(qint64 pid)
 {
-    const QString window = testsupport::waitForWindow(QStringLiteral("Veradane"), 30000, pid);
-    if (window.isEmpty() ||
-        !QTest::qWaitFor(
-            [&] {
-                return testsupport::xdotoolOutput({QStringLiteral("getwindowfocus")}) == window;
-            },
-            30000))
-        return {};
-    return window;
+    return testsupport::waitForFocusedWindow(QStringLiteral("Veradane"), 30000, pid);
 }
 
 } // namespace

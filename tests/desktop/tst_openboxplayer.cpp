@@ -35,6 +35,13 @@ QString playerWindow(qint64 pid)
     return {};
 }
 
+// The player's window has the keyboard focus, so that a key, or the window manager's Close, is
+// for it.
+bool focused(qint64 pid)
+{
+    return !testsupport::waitForFocusedWindow(kTitle, 20000, pid).isEmpty();
+}
+
 bool hidden(const QString &id)
 {
     return windowState(id).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
@@ -97,6 +104,8 @@ private slots:
         player.start();
         const PlayerScreen screen = primary();
         QVERIFY(screen.menuShown());
+        if (byKey)
+            QVERIFY(focused(player.process().processId()));
         QVERIFY(byKey ? pressKeys(QStringLiteral("Return")) : screen.clickEntry());
         QVERIFY(screen.lessonShown(11));
         QVERIFY(screen.press(Button::Quit));
@@ -122,11 +131,13 @@ private slots:
         if (inALesson) {
             QVERIFY(screen.clickEntry());
             QVERIFY(screen.lessonShown(11));
+            QVERIFY(focused(player.process().processId()));
             QVERIFY(pressKeys(QStringLiteral("alt+F4")));
             QVERIFY(screen.menuShown());
             QCOMPARE(player.process().state(), QProcess::Running);
             QCOMPARE(clientWindows(player.process().processId()).size(), 1);
         }
+        QVERIFY(focused(player.process().processId()));
         QVERIFY(pressKeys(QStringLiteral("alt+F4")));
         QVERIFY(player.process().waitForFinished(20000));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);

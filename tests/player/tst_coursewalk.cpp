@@ -157,12 +157,12 @@ private slots:
         QVERIFY(QFile::remove(player.filePath(QStringLiteral("BAK/11.bak"))));
         QVERIFY(player.startToMenu());
         enterCourse();
+        // Enter once, as a student presses it when the box has come up.
         const QString box =
-            waitForWindow(QStringLiteral("提示"), 30000, player.process().processId());
+            waitForFocusedWindow(QStringLiteral("提示"), 30000, player.process().processId());
         QVERIFY2(!box.isEmpty(),
                  qPrintable(windowNames(player.process().processId()).join(QLatin1String(", "))));
-        QVERIFY(xdotool(
-            {QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")}));
+        QVERIFY(pressKeysToFocus(QStringLiteral("Return")));
         QVERIFY(menuShown());
         QCOMPARE(player.process().state(), QProcess::Running);
     }

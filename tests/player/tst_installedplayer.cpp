@@ -63,13 +63,12 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         program.start(tree.program(QStringLiteral("VX590_Theory")), {});
         QVERIFY(program.waitForStarted());
-        const QString box = waitForWindow(QStringLiteral("提示"), 30000);
-        QVERIFY2(!box.isEmpty(), "no message box");
+        const QString box = waitForFocusedWindow(QStringLiteral("提示"), 30000);
+        QVERIFY2(!box.isEmpty(), "no message box with the focus");
         QVERIFY(waitForWindow(QStringLiteral("Veradane"), 0).isEmpty());
         QVERIFY(standIn.logLines().join('\n').contains(logged));
 
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(pressKeysToFocus(QStringLiteral("Return")));
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);

@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 #include <QTest>
 
+using testsupport::pressKeysToFocus;
+using testsupport::waitForFocusedWindow;
 using testsupport::waitForWindow;
 using testsupport::xdotool;
 
@@ -44,19 +46,18 @@ private slots:
         const QString dialog = waitForWindow(QStringLiteral("设置数据库服务器"), kWindowWaitMs);
         QVERIFY(!dialog.isEmpty());
         // The focus starts on the server name; Tab five times reaches 测试.
-        xdotool({"windowfocus", "--sync", dialog, "key", "ctrl+a", "type", standIn.serverName()});
+        QCOMPARE(waitForFocusedWindow(QStringLiteral("设置数据库服务器"), kWindowWaitMs), dialog);
+        xdotool({"key", "ctrl+a", "type", standIn.serverName()});
         xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
-        const QString box = waitForWindow(QStringLiteral("提示"), kWindowWaitMs);
-        QVERIFY(!box.isEmpty());
+        QVERIFY(!waitForFocusedWindow(QStringLiteral("提示"), kWindowWaitMs).isEmpty());
         QTRY_VERIFY(standIn.logLines().contains("login user=sa database=Master result=ok"));
-        xdotool({"windowfocus", "--sync", box, "key", "Return"});
+        QVERIFY(pressKeysToFocus(QStringLiteral("Return")));
 
         // 正常图例 lies at 240,147 in the panel at 8,8.
         xdotool({"windowfocus", "--sync", dialog, "mousemove", "--window", dialog, "270", "160",
                  "click", "1"});
-        const QString legend = waitForWindow(QStringLiteral("图例"), kWindowWaitMs);
-        QVERIFY(!legend.isEmpty());
-        xdotool({"windowfocus", "--sync", legend, "key", "Escape"});
+        QVERIFY(!waitForFocusedWindow(QStringLiteral("图例"), kWindowWaitMs).isEmpty());
+        QVERIFY(pressKeysToFocus(QStringLiteral("Escape")));
         QTRY_VERIFY(waitForWindow(QStringLiteral("图例"), 0).isEmpty());
 
         // Back on the dialog, where 测试 still has the focus: Tab to 确定 and press it.

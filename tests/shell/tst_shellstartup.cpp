@@ -151,11 +151,10 @@ private slots:
             },
             30000);
         QVERIFY(boxShown);
-        // The user presses Enter on the message box, as they would.
-        const QString box =
-            testsupport::visibleWindows(QStringLiteral("提示"), shell.processId()).value(0);
-        testsupport::xdotool({"windowfocus", "--sync", box});
-        testsupport::xdotool({"key", "Return"});
+        // The user presses Enter on the message box once it has the focus, as they would.
+        QVERIFY(!testsupport::waitForFocusedWindow(QStringLiteral("提示"), 10000, shell.processId())
+                     .isEmpty());
+        QVERIFY(testsupport::pressKeysToFocus(QStringLiteral("Return")));
         QVERIFY(shell.waitForFinished(20000));
         QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
         QCOMPARE(shell.exitCode(), 1);

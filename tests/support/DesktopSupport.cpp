@@ -114,7 +114,7 @@ bool activateWindow(const QString &id)
 
 bool pressKeys(const QString &keys)
 {
-    return xdotool({QStringLiteral("key"), keys});
+    return pressKeysToFocus(keys);
 }
 
 QPoint PlayerScreen::stagePoint(const QPointF &stage) const

@@ -91,6 +91,27 @@ QString waitForWindow(const QString &name, int timeoutMs, qint64 pid)
     return {};
 }
 
+QString waitForFocusedWindow(const QString &name, int timeoutMs, qint64 pid)
+{
+    QString focused;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            // -f: the focus window itself, not the client window xdotool would look up from it.
+            const QString focus =
+                xdotoolOutput({QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+            if (!focus.isEmpty() && visibleWindows(name, pid).contains(focus))
+                focused = focus;
+            return !focused.isEmpty();
+        },
+        timeoutMs);
+    return found ? focused : QString();
+}
+
+bool pressKeysToFocus(const QString &keys)
+{
+    return xdotool({QStringLiteral("key"), keys});
+}
+
 QStringList windowNames(qint64 pid)
 {
     // A search by name also yields the root window, which belongs to no program.

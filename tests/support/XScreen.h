@@ -21,6 +21,13 @@ QString xdotoolOutput(const QStringList &arguments);
 QStringList visibleWindows(const QString &name, qint64 pid = 0);
 // The largest of them, waiting up to timeoutMs for one (looking once with 0); empty if none.
 QString waitForWindow(const QString &name, int timeoutMs, qint64 pid = 0);
+// The visible window named `name` once it has the X server's keyboard focus, waiting up to
+// timeoutMs; empty if it does not come. A key pressed then is the window's: the programs' boxes
+// take it even before Qt has seen the focus arrive. Press it once, as a user does.
+QString waitForFocusedWindow(const QString &name, int timeoutMs, qint64 pid = 0);
+// Keys pressed as on a keyboard, through XTEST, to whatever has the focus ("Return", "alt+F4").
+// Not xdotool's --window, whose sent events a program may drop.
+bool pressKeysToFocus(const QString &keys);
 // The names of the visible windows the process shows now.
 QStringList windowNames(qint64 pid);
 
