@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -49,14 +50,8 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     WebBrowser1->setPage(page);
     resize(1024, 768);
 
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
-        m_loading = true;
-        updateEscape();
-    });
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] {
-        m_loading = false;
-        updateEscape();
-    });
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { setLoading(true); });
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] { setLoading(false); });
     connect(WebBrowser1, &QWebEngineView::printRequested, this, &ShellWindow::printPage);
     connect(WebBrowser1, &QWebEngineView::printFinished, this, &ShellWindow::onPrintFinished);
     connect(page, &QWebEnginePage::fullScreenRequested, this, &ShellWindow::onFullScreenRequested);
@@ -143,7 +138,7 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
     if (modifiers == Qt::NoModifier) {
         switch (key) {
         case Qt::Key_Backspace:
-            WebBrowser1->triggerPageAction(QWebEnginePage::Back);
+            stepHistory(-1);
             return true;
         case Qt::Key_F5:
             WebBrowser1->triggerPageAction(QWebEnginePage::Reload);
@@ -156,8 +151,7 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
         }
     }
     if (modifiers == Qt::AltModifier && (key == Qt::Key_Left || key == Qt::Key_Right)) {
-        WebBrowser1->triggerPageAction(key == Qt::Key_Left ? QWebEnginePage::Back
-                                                           : QWebEnginePage::Forward);
+        stepHistory(key == Qt::Key_Left ? -1 : 1);
         return true;
     }
     // Plus lies on a shifted key of most keyboards.
@@ -186,6 +180,23 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
         return true;
     }
     return false;
+}
+
+void ShellWindow::stepHistory(int offset)
+{
+    auto *page = static_cast<ShellPage *>(WebBrowser1->page());
+    const int target = page->history()->currentItemIndex() + offset;
+    if (target < 0 || target >= page->history()->count())
+        return;
+    if (page->isPostAnswer(offset) && !page->askRepost())
+        return;
+    WebBrowser1->triggerPageAction(offset < 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
+}
+
+void ShellWindow::setLoading(bool loading)
+{
+    m_loading = loading;
+    updateEscape();
 }
 
 void ShellWindow::zoomBy(int steps)

@@ -55,6 +55,9 @@ protected:
 
 private:
     bool handleKey(const QKeyEvent &event);
+    // Back (-1) or forward (1), asking first when the entry there answered a form post.
+    void stepHistory(int offset);
+    void setLoading(bool loading);
     QWebEnginePage *openWindow(QWebEnginePage::WebWindowType type);
     void zoomBy(int steps);
     void updateEscape();

@@ -195,4 +195,23 @@ inline QString downloadFailed(const QString &reason)
 }
 // --- End of windows, downloads, printing, keys and page dialogs ---
 
+// --- Forms posted again, pages that fail to load, renderers that die ---
+
+inline QString repostQuestion()
+{
+    return QStringLiteral(
+        "重新提交表单？\n\n此网页是提交表单后得到的。再次打开它会把表单重新发送给服务器，"
+        "服务器可能会再处理一次（例如再提交一份同样的申请）。");
+}
+inline QString repostGoOn()
+{
+    return QStringLiteral("继续");
+}
+inline QString repostCancel()
+{
+    return QStringLiteral("取消");
+}
+
+// --- End of forms posted again, pages that fail to load, renderers that die ---
+
 } // namespace shell::texts
