@@ -3,6 +3,8 @@
 #include "BrowserMessageFilter.h"
 #include "DownloadManagerWidget.h"
 #include "FindBar.h"
+#include "NoticePage.h"
+#include "PageRecovery.h"
 #include "ShellPage.h"
 #include "Texts.h"
 
@@ -12,7 +14,9 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QShortcut>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -42,12 +46,17 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(WebBrowser1, 1);
+    auto *pages = new QStackedLayout;
+    auto *notice = new NoticePage(this);
+    pages->addWidget(WebBrowser1);
+    pages->addWidget(notice);
+    layout->addLayout(pages, 1);
     layout->addWidget(m_findBar);
     layout->addWidget(m_downloads);
     auto *page = new ShellPage(profile, WebBrowser1);
     page->setWindowOpener([this](QWebEnginePage::WebWindowType type) { return openWindow(type); });
     WebBrowser1->setPage(page);
+    m_recovery = new PageRecovery(WebBrowser1, notice, pages, this);
     resize(1024, 768);
 
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { setLoading(true); });
@@ -141,7 +150,10 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
             stepHistory(-1);
             return true;
         case Qt::Key_F5:
-            WebBrowser1->triggerPageAction(QWebEnginePage::Reload);
+            if (m_recovery->showsNotice())
+                m_recovery->notice()->button()->click();
+            else
+                WebBrowser1->triggerPageAction(QWebEnginePage::Reload);
             return true;
         case Qt::Key_F11:
             toggleFullScreen();

@@ -18,6 +18,7 @@ namespace shell {
 class BrowserMessageFilter;
 class DownloadManagerWidget;
 class FindBar;
+class PageRecovery;
 
 // A browser window of the shell: the main window, and every window a page opens. Each has
 // the same keys, its own message filter, a find bar, its downloads, printing and full screen.
@@ -41,6 +42,7 @@ public:
     BrowserMessageFilter *messageFilter() const { return ApplicationEvents1; }
     FindBar *findBar() const { return m_findBar; }
     DownloadManagerWidget *downloads() const { return m_downloads; }
+    PageRecovery *recovery() const { return m_recovery; }
     // The windows its pages opened, and theirs, that are still open.
     QList<ShellWindow *> popUps() const;
 
@@ -72,6 +74,7 @@ private:
     FindBar *const m_findBar;
     DownloadManagerWidget *const m_downloads;
     QShortcut *const m_escape;
+    PageRecovery *m_recovery = nullptr;
     QList<QPointer<ShellWindow>> m_popUps;
     // From the print dialog until the page has been printed.
     std::unique_ptr<QPrinter> m_printer;

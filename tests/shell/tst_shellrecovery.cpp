@@ -1,18 +1,28 @@
 #include "BrowserTestKit.h"
 
 #include "shell/Main.h"
+#include "shell/NoticePage.h"
+#include "shell/PageRecovery.h"
 #include "shell/ShellPage.h"
+#include "shell/ShellProfile.h"
 
 #include "HttpServer.h"
 
 #include "gui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
 
+#include <csignal>
 #include <memory>
 
 using browsertest::evalJs;
@@ -23,6 +33,74 @@ namespace {
 const QByteArray kAnswerPage = "<!doctype html><html><head><meta charset='utf-8'>"
                                "<title>answer</title></head><body><p id='claim'>received</p>"
                                "</body></html>";
+
+// A server on 127.0.0.1 that takes connections and answers none until told, as a server does
+// that hangs; then every request, held or new, gets response. Stops by itself after lifetime.
+class HeldServer : public QObject
+{
+public:
+    explicit HeldServer(int lifetimeSeconds = 120)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                m_held.append(socket);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+        QTimer::singleShot(lifetimeSeconds * 1000, this, [this] { close(); });
+    }
+    bool listen(quint16 port = 0) { return m_server.listen(QHostAddress::LocalHost, port); }
+    void close()
+    {
+        m_server.close();
+        for (const QPointer<QTcpSocket> &socket : std::as_const(m_held)) {
+            if (socket)
+                socket->abort();
+        }
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    }
+    // From now on, answer with headers (each "Name: value\r\n") and body.
+    void answer(const QByteArray &headers, const QByteArray &body)
+    {
+        m_response = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                     "Connection: close\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
+        for (const QPointer<QTcpSocket> &socket : std::as_const(m_held)) {
+            if (socket)
+                read(socket);
+        }
+    }
+    // The heads of the requests that arrived complete.
+    QList<QByteArray> requests;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        if (!m_counted.contains(socket)) {
+            m_counted.insert(socket);
+            requests.append(buffer.left(end));
+        }
+        if (m_response.isEmpty())
+            return;
+        socket->write(m_response);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_held;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QSet<QTcpSocket *> m_counted;
+    QByteArray m_response;
+};
 
 // Answers the shell's message boxes as the student would, by the button's text.
 class BoxAnswer
@@ -68,6 +146,7 @@ private slots:
         QTest::newRow("F5, cancelled")                << false << "取消" << 1;
         QTest::newRow("F5, go on")                    << false << "继续" << 2;
         QTest::newRow("back and forward, cancelled") << true  << "取消" << 1;
+        QTest::newRow("back and forward, go on")     << true  << "继续" << 2;
         // clang-format on
     }
     // A posted form's answer shown again, by F5 or by going back to the form and forward:
@@ -121,6 +200,103 @@ private slots:
         }
         QCOMPARE(postsTo(server, "/VX590/submit"), posts);
         QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    void noAnswer_data()
+    {
+        QTest::addColumn<bool>("asStartPage");
+
+        QTest::newRow("start page") << true;
+        QTest::newRow("link") << false;
+    }
+    // A server that takes the connection and never answers: the shell's page after the bound,
+    // naming the address, then the page itself once the server answers, with no key pressed.
+    void noAnswer()
+    {
+        QFETCH(bool, asStartPage);
+
+        HeldServer held;
+        QVERIFY(held.listen());
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        QUrl wanted = held.url(QStringLiteral("/VX590/"));
+        QElapsedTimer waited;
+        waited.start();
+        if (asStartPage) {
+            m_form = std::make_unique<TMain_Form>(browsertest::settingsFor(held.port()));
+            m_form->show();
+        } else {
+            m_form = browsertest::openShell(server);
+            QVERIFY(m_form);
+            wanted = held.url(QStringLiteral("/claims"));
+        }
+        shell::PageRecovery *recovery = m_form->recovery();
+        QCOMPARE(recovery->noAnswerBound(), shell::PageRecovery::kNoAnswerSeconds * 1000);
+        if (!asStartPage) {
+            // Shortened for the link; the start page waits the shell's own bound.
+            recovery->setNoAnswerBound(3000);
+            waited.start();
+            evalJs(m_form->browser(),
+                   QStringLiteral("location.href = '%1'").arg(wanted.toString()));
+        }
+        const int bound = recovery->noAnswerBound();
+        shell::NoticePage *notice = recovery->notice();
+        QTRY_VERIFY_WITH_TIMEOUT(recovery->showsNotice(), bound + 20000);
+        QVERIFY2(waited.elapsed() >= bound, qPrintable(notice->text()));
+        QVERIFY(notice->isVisible());
+        QVERIFY(!m_form->browser()->isVisible());
+        QCOMPARE(notice->title(), QStringLiteral("服务器没有响应"));
+        QVERIFY2(notice->text().contains(wanted.toDisplayString()) &&
+                     notice->text().contains(QStringLiteral("%1 秒").arg(bound / 1000)),
+                 qPrintable(notice->text()));
+        QCOMPARE(notice->button()->text(), QStringLiteral("立即重试"));
+        QVERIFY2(notice->status().contains(QStringLiteral("2 秒后重试")),
+                 qPrintable(notice->status()));
+
+        const qsizetype asked = held.requests.size();
+        QSignalSpy loaded(m_form->browser(), &QWebEngineView::loadFinished);
+        held.answer({}, kAnswerPage);
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery->showsNotice(), 20000);
+        QVERIFY(held.requests.size() > asked);
+        QVERIFY(m_form->browser()->isVisible());
+        QCOMPARE(m_form->browser()->url(), wanted);
+        QCOMPARE(evalJs(m_form->browser(),
+                        QStringLiteral("document.getElementById('claim').textContent"))
+                     .toString(),
+                 QStringLiteral("received"));
+    }
+
+    // The server stopped while the class works and started again: the page comes back on its
+    // own, and the pause between tries grows meanwhile.
+    void serverRestarts()
+    {
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        server.serve("/VX590/next", kAnswerPage);
+        m_form = browsertest::openShell(server);
+        QVERIFY(m_form);
+        const quint16 port = server.port();
+        const QUrl next = server.url(QStringLiteral("/VX590/next"));
+        server.close();
+        shell::PageRecovery *recovery = m_form->recovery();
+        shell::NoticePage *notice = recovery->notice();
+        m_form->browser()->setUrl(next);
+        QTRY_VERIFY_WITH_TIMEOUT(recovery->showsNotice(), 20000);
+        QCOMPARE(notice->title(), QStringLiteral("无法连接到服务器"));
+        QVERIFY2(notice->text().contains(QStringLiteral("127.0.0.1:%1/VX590/next").arg(port)) &&
+                     notice->text().contains(QStringLiteral("ERR_CONNECTION_REFUSED")),
+                 qPrintable(notice->text()));
+        QVERIFY(!notice->text().contains(QStringLiteral("菜单")));
+        QCOMPARE(recovery->retryPauseSeconds(), 2);
+        // The first retry finds the server still down; the next waits longer.
+        QTRY_VERIFY_WITH_TIMEOUT(recovery->retryPauseSeconds() == 4, 20000);
+        QVERIFY(recovery->showsNotice());
+
+        QVERIFY(server.listen(port));
+        const int before = server.requestCount("/VX590/next");
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery->showsNotice(), 20000);
+        QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/next")));
+        QCOMPARE(server.requestCount("/VX590/next"), before + 1);
     }
 
 private:
