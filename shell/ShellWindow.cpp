@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -35,17 +36,67 @@ constexpr std::array<qreal, 15> kZoomLevels{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.
                                             1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0};
 } // namespace
 
+// The busy pointer over the page while its main frame loads. The widget that draws the page
+// takes its pointer from the page's scene, not from its own setting, so the pointer is the
+// application's while over the page.
+class BusyPointer : public QObject
+{
+public:
+    explicit BusyPointer(QWidget *page) : QObject(page), m_page(page)
+    {
+        page->installEventFilter(this);
+    }
+    ~BusyPointer() override { setShown(false); }
+
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        setShown(m_busy && m_page->underMouse());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_page && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+            setShown(m_busy && event->type() == QEvent::Enter);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void setShown(bool shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        if (shown)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+
+    QWidget *const m_page;
+    bool m_busy = false;
+    bool m_shown = false;
+};
+
 ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *owner)
     : QWidget(nullptr), m_kind(kind), m_owner(owner), WebBrowser1(new QWebEngineView(this)),
       ApplicationEvents1(new BrowserMessageFilter(WebBrowser1, this)),
       m_findBar(new FindBar(WebBrowser1, this)), m_downloads(new DownloadManagerWidget(this)),
-      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      m_progress(new QProgressBar(this))
 {
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Thin and hidden when idle, so that it takes no room from the page.
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+    layout->addWidget(m_progress);
     auto *pages = new QStackedLayout;
     auto *notice = new NoticePage(this);
     pages->addWidget(WebBrowser1);
@@ -57,10 +108,12 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     page->setWindowOpener([this](QWebEnginePage::WebWindowType type) { return openWindow(type); });
     WebBrowser1->setPage(page);
     m_recovery = new PageRecovery(WebBrowser1, notice, pages, this);
+    m_busyPointer = new BusyPointer(WebBrowser1);
     resize(1024, 768);
 
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { setLoading(true); });
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] { setLoading(false); });
+    connect(WebBrowser1, &QWebEngineView::loadProgress, m_progress, &QProgressBar::setValue);
     connect(WebBrowser1, &QWebEngineView::printRequested, this, &ShellWindow::printPage);
     connect(WebBrowser1, &QWebEngineView::printFinished, this, &ShellWindow::onPrintFinished);
     connect(page, &QWebEnginePage::fullScreenRequested, this, &ShellWindow::onFullScreenRequested);
@@ -208,6 +261,9 @@ void ShellWindow::stepHistory(int offset)
 void ShellWindow::setLoading(bool loading)
 {
     m_loading = loading;
+    m_progress->setValue(0);
+    m_progress->setVisible(loading);
+    m_busyPointer->setBusy(loading);
     updateEscape();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class QProgressBar;
 class QShortcut;
 class QWebEngineFullScreenRequest;
 class QWebEngineProfile;
@@ -16,6 +17,7 @@ class QWebEngineView;
 namespace shell {
 
 class BrowserMessageFilter;
+class BusyPointer;
 class DownloadManagerWidget;
 class FindBar;
 class PageRecovery;
@@ -42,6 +44,8 @@ public:
     BrowserMessageFilter *messageFilter() const { return ApplicationEvents1; }
     FindBar *findBar() const { return m_findBar; }
     DownloadManagerWidget *downloads() const { return m_downloads; }
+    // The bar at the window's top edge while the main frame loads.
+    QProgressBar *loadProgress() const { return m_progress; }
     PageRecovery *recovery() const { return m_recovery; }
     // The windows its pages opened, and theirs, that are still open.
     QList<ShellWindow *> popUps() const;
@@ -74,7 +78,9 @@ private:
     FindBar *const m_findBar;
     DownloadManagerWidget *const m_downloads;
     QShortcut *const m_escape;
+    QProgressBar *const m_progress;
     PageRecovery *m_recovery = nullptr;
+    BusyPointer *m_busyPointer = nullptr;
     QList<QPointer<ShellWindow>> m_popUps;
     // From the print dialog until the page has been printed.
     std::unique_ptr<QPrinter> m_printer;

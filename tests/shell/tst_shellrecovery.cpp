@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -200,6 +201,39 @@ private slots:
         }
         QCOMPARE(postsTo(server, "/VX590/submit"), posts);
         QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    // The bar shows while the main frame waits and loads, and takes no room before or after;
+    // the pointer over the page is busy meanwhile.
+    void progressWhileLoading()
+    {
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        m_form = browsertest::openShell(server);
+        QVERIFY(m_form);
+        QProgressBar *bar = m_form->loadProgress();
+        QVERIFY(!bar->isVisible());
+        const int pageHeight = m_form->browser()->height();
+
+        HeldServer slow;
+        QVERIFY(slow.listen());
+        m_form->browser()->setUrl(slow.url(QStringLiteral("/slow")));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && !slow.requests.isEmpty(), 20000);
+        QVERIFY(bar->height() <= 4);
+        QVERIFY(bar->geometry().top() == 0);
+        QVERIFY(m_form->browser()->geometry().top() >= bar->geometry().bottom());
+        QTest::mouseMove(m_form->windowHandle(), m_form->browser()->geometry().center());
+        QTRY_VERIFY(m_form->browser()->underMouse());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QSignalSpy loaded(m_form->browser(), &QWebEngineView::loadFinished);
+        slow.answer({}, kAnswerPage);
+        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.constFirst().constFirst().toBool());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        // Laid out again once the event loop runs.
+        QTRY_COMPARE(m_form->browser()->height(), pageHeight);
     }
 
     void noAnswer_data()
