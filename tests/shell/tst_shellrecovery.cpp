@@ -20,11 +20,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWebEngineView>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 using browsertest::evalJs;
 using shell::TMain_Form;
@@ -101,6 +105,49 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QTcpSocket *> m_counted;
     QByteArray m_response;
+};
+
+// Standard error into a file while it lives: what the shell prints there for the student's
+// administrator.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_saved >= 0 && ::dup2(m_file.handle(), STDERR_FILENO) < 0) {
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~StandardErrorCapture() { restore(); }
+    StandardErrorCapture(const StandardErrorCapture &) = delete;
+    StandardErrorCapture &operator=(const StandardErrorCapture &) = delete;
+
+    bool isCapturing() const { return m_saved >= 0; }
+    QString take()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
 };
 
 // Answers the shell's message boxes as the student would, by the button's text.
@@ -331,6 +378,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recovery->showsNotice(), 20000);
         QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/next")));
         QCOMPARE(server.requestCount("/VX590/next"), before + 1);
+    }
+
+    // The page's renderer killed: the page is loaded again at once; killed again within the
+    // minute, the shell's page says so and its button brings the page back. Each death is a
+    // line on standard error.
+    void rendererKilled()
+    {
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        m_form = browsertest::openShell(server);
+        QVERIFY(m_form);
+        QWebEngineView *view = m_form->browser();
+        shell::PageRecovery *recovery = m_form->recovery();
+        StandardErrorCapture errors;
+        QVERIFY(errors.isCapturing());
+
+        for (int death = 1; death <= 2; ++death) {
+            const qint64 pid = view->page()->renderProcessPid();
+            QVERIFY(pid > 0);
+            evalJs(view, QStringLiteral("window.marker = 'typed'"));
+            const int loads = server.requestCount("/VX590/");
+            QSignalSpy ended(view->page(), &QWebEnginePage::renderProcessTerminated);
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QVERIFY(ended.wait(20000));
+            if (death == 1) {
+                QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), loads + 1, 20000);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(recovery->showsNotice(), 20000);
+                QCOMPARE(recovery->notice()->title(), QStringLiteral("网页已停止运行"));
+                QCOMPARE(recovery->notice()->button()->text(), QStringLiteral("重新加载"));
+                QCOMPARE(server.requestCount("/VX590/"), loads);
+                QTest::mouseClick(recovery->notice()->button(), Qt::LeftButton);
+            }
+            QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/")));
+            QTRY_VERIFY_WITH_TIMEOUT(!recovery->showsNotice(), 20000);
+            QVERIFY(view->isVisible());
+            QCOMPARE(evalJs(view, QStringLiteral("window.marker")).toString(), QString());
+        }
+        const QStringList lines = errors.take()
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .filter(QStringLiteral("网页渲染进程已终止"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.constFirst().contains(QStringLiteral("killed")) &&
+                     lines.constFirst().contains(server.url(QStringLiteral("/VX590/")).toString()),
+                 qPrintable(lines.constFirst()));
     }
 
 private:
