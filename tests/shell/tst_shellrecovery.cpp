@@ -11,7 +11,9 @@
 #include "gui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -423,6 +425,44 @@ private slots:
         QVERIFY2(lines.constFirst().contains(QStringLiteral("killed")) &&
                      lines.constFirst().contains(server.url(QStringLiteral("/VX590/")).toString()),
                  qPrintable(lines.constFirst()));
+    }
+
+    // A static start page, which Chromium would keep for days on its own guess: every start asks
+    // the server, so a server that is down shows as down.
+    void startPageAskedAtEveryStart()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        shell::ShellProfile profile(folder.path());
+        QVERIFY(profile.isPersistent());
+        HeldServer server;
+        QVERIFY(server.listen());
+        const QByteArray lastModified =
+            QLocale::c()
+                .toString(QDateTime::currentDateTimeUtc().addDays(-30),
+                          QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                .toLatin1();
+        server.answer("Last-Modified: " + lastModified + "\r\n", kAnswerPage);
+
+        const quint16 port = server.port();
+        for (const bool serverUp : {true, true, false}) {
+            if (!serverUp)
+                server.close();
+            const qsizetype asked = server.requests.size();
+            auto form =
+                std::make_unique<TMain_Form>(browsertest::settingsFor(port), profile.profile());
+            form->show();
+            if (serverUp) {
+                QVERIFY(browsertest::waitForPage(form->browser(), QStringLiteral("/VX590/")));
+                QCOMPARE(server.requests.size(), asked + 1);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(form->recovery()->showsNotice(), 20000);
+                QCOMPARE(form->recovery()->notice()->title(), QStringLiteral("无法连接到服务器"));
+            }
+        }
+        // The second start asked whether the page it held had changed.
+        QVERIFY2(server.requests.value(1).contains("If-Modified-Since: " + lastModified),
+                 server.requests.value(1).constData());
     }
 
 private:
