@@ -193,6 +193,11 @@ inline QString downloadFailed(const QString &reason)
 {
     return QStringLiteral("下载失败：%1").arg(reason);
 }
+// The save dialog refuses a folder the download could not be written to. %1: the folder.
+inline QString downloadFolderNotWritable(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("无法保存到文件夹 %1：%2\n请选择其他文件夹。").arg(folder, reason);
+}
 // --- End of windows, downloads, printing, keys and page dialogs ---
 
 // --- Forms posted again, pages that fail to load, renderers that die ---
