@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -139,9 +140,8 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
     });
     if (m_kind == Kind::PopUp) {
         connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
-        connect(page, &QWebEnginePage::geometryChangeRequested, this,
-                // The page's own place and size, as window.open's features give them.
-                [this](const QRect &geometry) { setGeometry(geometry); });
+        // The page's own place and size, as window.open's features give them.
+        connect(page, &QWebEnginePage::geometryChangeRequested, this, &ShellWindow::placePopUp);
     }
     // The profile hands every download to every window; the page that asked takes it, and
     // the main window the ones no page asked for.
@@ -176,11 +176,40 @@ QWebEnginePage *ShellWindow::openWindow(QWebEnginePage::WebWindowType type)
     Q_UNUSED(type); // tabs, windows and pop-ups alike: the shell has no tabs
     ShellWindow *owner = m_owner ? m_owner : this;
     auto *window = new ShellWindow(WebBrowser1->page()->profile(), Kind::PopUp, owner);
+    window->m_opener = this;
     window->setAttribute(Qt::WA_DeleteOnClose);
     owner->m_popUps.removeAll(nullptr);
     owner->m_popUps.append(window);
     window->show();
     return window->browser()->page();
+}
+
+void ShellWindow::placePopUp(const QRect &requested)
+{
+    QWidget *opener = m_opener ? static_cast<QWidget *>(m_opener.data()) : this;
+    QScreen *screen = opener->screen();
+    if (!screen)
+        return setGeometry(requested);
+    const QRect available = screen->availableGeometry();
+    // The window manager frames the pop-up as it framed its opener; until it has, the
+    // opener's frame says how much room the title bar takes.
+    const QWidget *framed = frameGeometry() != geometry() ? this : opener;
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    QRect client(requested.topLeft(), requested.size().isEmpty() ? size() : requested.size());
+    QRect whole = client.marginsAdded(frame);
+    // Chromium gives no position as the origin: the pop-up is centred instead of landing in
+    // the corner with its title bar above the screen.
+    if (requested.topLeft().isNull())
+        whole.moveCenter(available.center());
+    whole.setSize(whole.size().boundedTo(available.size()));
+    whole.moveLeft(
+        std::clamp(whole.left(), available.left(), available.right() - whole.width() + 1));
+    whole.moveTop(
+        std::clamp(whole.top(), available.top(), available.bottom() - whole.height() + 1));
+    setGeometry(whole.marginsRemoved(frame));
 }
 
 // QtWebEngine hands the keys the page did not use to the view's parent, this window: a key

@@ -65,6 +65,9 @@ private:
     void stepHistory(int offset);
     void setLoading(bool loading);
     QWebEnginePage *openWindow(QWebEnginePage::WebWindowType type);
+    // Where a pop-up goes when its page gives its place or size: whole on the screen of the
+    // window that opened it, its frame included.
+    void placePopUp(const QRect &requested);
     void zoomBy(int steps);
     void updateEscape();
     void toggleFullScreen();
@@ -73,6 +76,8 @@ private:
 
     const Kind m_kind;
     ShellWindow *const m_owner;
+    // The window whose page opened this one.
+    QPointer<ShellWindow> m_opener;
     QWebEngineView *const WebBrowser1;
     BrowserMessageFilter *const ApplicationEvents1;
     FindBar *const m_findBar;
