@@ -10,6 +10,8 @@
 
 #include "gui/MessageBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPrintDialog>
@@ -35,6 +37,14 @@ namespace {
 // Chromium's own zoom steps, so the student meets the levels other browsers have.
 constexpr std::array<qreal, 15> kZoomLevels{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
                                             1.1,  1.25, 1.5, 1.75, 2.0,  2.5, 3.0};
+// A screen reader meets each window of the shell as a frame named by its caption, as it meets
+// a browser's windows; a plain widget would be a mere filler.
+QAccessibleInterface *windowAccessible(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("shell::ShellWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 } // namespace
 
 // The busy pointer over the page while its main frame loads. The widget that draws the page
@@ -87,6 +97,11 @@ ShellWindow::ShellWindow(QWebEngineProfile *profile, Kind kind, ShellWindow *own
       m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       m_progress(new QProgressBar(this))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
     auto *layout = new QVBoxLayout(this);
