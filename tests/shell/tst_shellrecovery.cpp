@@ -213,12 +213,7 @@ private slots:
         m_form = browsertest::openShell(server);
         QVERIFY(m_form);
         QWebEngineView *view = m_form->browser();
-        // Sent by the student's Enter: Chromium skips entries that pages add on their own
-        // when going back.
-        QVERIFY(evalJs(view, QStringLiteral("document.getElementById('first').focus();"
-                                            "document.activeElement.id"))
-                    .toString() == QLatin1String("first"));
-        press(Qt::Key_Return);
+        QVERIFY(sendForm());
         QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/submit")));
         QCOMPARE(postsTo(server, "/VX590/submit"), 1);
 
@@ -250,6 +245,56 @@ private slots:
         }
         QCOMPARE(postsTo(server, "/VX590/submit"), posts);
         QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    // The page's own history.forward() onto a posted answer the browser no longer holds: the
+    // shell's page in place of Chromium's, whose button works.
+    void repostFromPage()
+    {
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        server.serve("/VX590/submit", kAnswerPage);
+        m_form = browsertest::openShell(server);
+        QVERIFY(m_form);
+        QWebEngineView *view = m_form->browser();
+        QVERIFY(sendForm());
+        QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/submit")));
+        press(Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/")));
+
+        shell::PageRecovery *recovery = m_form->recovery();
+        evalJs(view, QStringLiteral("history.forward()"));
+        QTRY_VERIFY_WITH_TIMEOUT(recovery->showsNotice(), 20000);
+        QCOMPARE(recovery->notice()->title(), QStringLiteral("确认重新提交表单"));
+        QCOMPARE(recovery->notice()->button()->text(), QStringLiteral("重新提交"));
+        QCOMPARE(postsTo(server, "/VX590/submit"), 1);
+        QTest::mouseClick(recovery->notice()->button(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(postsTo(server, "/VX590/submit"), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery->showsNotice(), 20000);
+        QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/submit")));
+    }
+    // A form sent to a server that cannot be reached is not sent again on the shell's own.
+    void failedPostNotRetried()
+    {
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        m_form = browsertest::openShell(server);
+        QVERIFY(m_form);
+        HttpServer gone;
+        QVERIFY(gone.listen());
+        const QUrl action = gone.url(QStringLiteral("/VX590/submit"));
+        gone.close();
+        evalJs(
+            m_form->browser(),
+            QStringLiteral("document.getElementById('form').action = '%1'").arg(action.toString()));
+        QVERIFY(sendForm());
+        shell::PageRecovery *recovery = m_form->recovery();
+        QTRY_VERIFY_WITH_TIMEOUT(recovery->showsNotice(), 20000);
+        QCOMPARE(recovery->notice()->title(), QStringLiteral("无法连接到服务器"));
+        QCOMPARE(recovery->notice()->status(),
+                 QStringLiteral("为避免重复提交表单，不会自动重试。"));
+        QCOMPARE(recovery->notice()->button()->text(), QStringLiteral("重试"));
+        QCOMPARE(recovery->retryPauseSeconds(), 0);
     }
 
     // The bar shows while the main frame waits and loads, and takes no room before or after;
@@ -466,6 +511,17 @@ private slots:
     }
 
 private:
+    // Sent by the student's Enter: Chromium skips entries that pages add on their own when
+    // going back.
+    bool sendForm()
+    {
+        if (evalJs(m_form->browser(), QStringLiteral("document.getElementById('first').focus();"
+                                                     "document.activeElement.id"))
+                .toString() != QLatin1String("first"))
+            return false;
+        press(Qt::Key_Return);
+        return true;
+    }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(m_form->windowHandle(), Qt::Key(key), modifiers);
