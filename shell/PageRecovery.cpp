@@ -73,6 +73,8 @@ PageRecovery::PageRecovery(QWebEngineView *view, NoticePage *notice, QStackedLay
     : QObject(parent), m_view(view), m_notice(notice), m_stack(stack)
 {
     m_noAnswer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the bound is the one the page names.
+    m_noAnswer.setTimerType(Qt::PreciseTimer);
     m_noAnswer.setInterval(kNoAnswerSeconds * 1000);
     connect(&m_noAnswer, &QTimer::timeout, this, &PageRecovery::onNoAnswer);
     m_ticker.setInterval(1000);
