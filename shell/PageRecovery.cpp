@@ -260,6 +260,14 @@ void PageRecovery::retryNow()
     loadFromServer(m_view, m_failedUrl);
 }
 
+void PageRecovery::reload()
+{
+    if (m_fault == Fault::CacheMiss)
+        page()->triggerAction(QWebEnginePage::Reload);
+    else
+        onButton();
+}
+
 void PageRecovery::onButton()
 {
     switch (m_fault) {

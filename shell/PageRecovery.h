@@ -37,6 +37,10 @@ public:
     // The pause before the next automatic retry, 0 when none is due.
     int retryPauseSeconds() const { return m_pauseSeconds; }
 
+    // F5 while the shell's page shows: what its button does, except that a form is posted
+    // again only after the question a reload asks.
+    void reload();
+
     // Loads url asking the server, not the cache, for it: the start page, and every retry.
     static void loadFromServer(QWebEngineView *view, const QUrl &url);
 

@@ -17,7 +17,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -248,7 +247,7 @@ bool ShellWindow::handleKey(const QKeyEvent &event)
             return true;
         case Qt::Key_F5:
             if (m_recovery->showsNotice())
-                m_recovery->notice()->button()->click();
+                m_recovery->reload();
             else
                 WebBrowser1->triggerPageAction(QWebEnginePage::Reload);
             return true;

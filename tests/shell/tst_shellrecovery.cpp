@@ -268,6 +268,15 @@ private slots:
         QCOMPARE(recovery->notice()->title(), QStringLiteral("确认重新提交表单"));
         QCOMPARE(recovery->notice()->button()->text(), QStringLiteral("重新提交"));
         QCOMPARE(postsTo(server, "/VX590/submit"), 1);
+        {
+            // F5 there is a reload like any other: it asks.
+            BoxAnswer boxes(QStringLiteral("取消"));
+            press(Qt::Key_F5);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 20000);
+            QVERIFY(boxes.texts.constFirst().startsWith(QStringLiteral("提示|重新提交表单？")));
+            QVERIFY(recovery->showsNotice());
+            QCOMPARE(postsTo(server, "/VX590/submit"), 1);
+        }
         QTest::mouseClick(recovery->notice()->button(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(postsTo(server, "/VX590/submit"), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!recovery->showsNotice(), 20000);
