@@ -28,7 +28,8 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, const QStrin
       m_status(new QLabel(this)), m_progress(new QProgressBar(this)),
       m_cancel(new QPushButton(texts::downloadCancel(), this)),
       m_openFile(new QPushButton(texts::downloadOpenFile(), this)),
-      m_openFolder(new QPushButton(texts::downloadOpenFolder(), this))
+      m_openFolder(new QPushButton(texts::downloadOpenFolder(), this)),
+      m_close(new QPushButton(texts::close(), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -39,8 +40,11 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, const QStrin
     layout->addWidget(m_cancel);
     layout->addWidget(m_openFile);
     layout->addWidget(m_openFolder);
+    layout->addWidget(m_close);
     m_openFile->hide();
     m_openFolder->hide();
+    m_close->hide();
+    connect(m_close, &QPushButton::clicked, this, [this] { emit closeRequested(this); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_download)
             m_download->cancel();
@@ -118,6 +122,7 @@ void DownloadWidget::finish(Outcome outcome, const QString &status)
     m_outcome = outcome;
     m_status->setText(status);
     m_cancel->hide();
+    m_close->show();
     if (outcome != Outcome::Done)
         m_progress->hide();
     emit finished(outcome);

@@ -30,9 +30,12 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *openFileButton() const { return m_openFile; }
     QPushButton *openFolderButton() const { return m_openFolder; }
+    // Shown once the download has ended.
+    QPushButton *closeButton() const { return m_close; }
 
 signals:
     void finished(shell::DownloadWidget::Outcome outcome);
+    void closeRequested(shell::DownloadWidget *item);
 
 private:
     void updateProgress();
@@ -48,6 +51,7 @@ private:
     QPushButton *const m_cancel;
     QPushButton *const m_openFile;
     QPushButton *const m_openFolder;
+    QPushButton *const m_close;
 };
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "PageRecovery.h"
 #include "StartAddress.h"
 
 #include <QWebEngineView>
@@ -15,7 +16,9 @@ TMain_Form::TMain_Form(const common::ServerSettings &settings, QWebEngineProfile
 void TMain_Form::FormCreate(const common::ServerSettings &settings)
 {
     setWindowTitle(settings.ProductName);
-    browser()->setUrl(startAddress(settings.InsuranceIP, settings.ComID));
+    // From the server, not the disk cache: a server that is down shows as down at once, and an
+    // updated start page shows without F5.
+    PageRecovery::loadFromServer(browser(), startAddress(settings.InsuranceIP, settings.ComID));
 }
 
 } // namespace shell

@@ -4,14 +4,22 @@
 #include "StartAddress.h"
 #include "Texts.h"
 
+#include "common/Messages.h"
+#include "gui/MessageBox.h"
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -82,6 +90,25 @@ QWebEngineScript printBeforeCloseScript()
 }
 } // namespace
 
+// Only the network side knows a navigation's method: a reload of what a post answered posts
+// again.
+class MainFrameRequests : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit MainFrameRequests(ShellPage *page)
+        : QWebEngineUrlRequestInterceptor(page), m_page(page)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            m_page->m_lastMainFrameMethod = info.requestMethod();
+    }
+
+private:
+    ShellPage *const m_page;
+};
+
 void registerUrlSchemes()
 {
     QWebEngineUrlScheme scheme(kUnbuildableScheme);
@@ -106,6 +133,67 @@ ShellPage::ShellPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePa
         m_dialogsBlocked = false;
         m_dialogsInRow = 0;
     });
+    setUrlRequestInterceptor(new MainFrameRequests(this));
+    connect(this, &QWebEnginePage::loadFinished, this, &ShellPage::onLoadFinished);
+}
+
+bool ShellPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return true;
+    if (type == NavigationTypeRedirect) {
+        // 301, 302 and 303 turn a post into a get: the page after a redirect answered no post.
+        m_lastMainFrameMethod = "GET";
+        return true;
+    }
+    if (type == NavigationTypeReload && isPostAnswer() && !std::exchange(m_repostAllowed, false)) {
+        // Asked once the browser has its answer: the page stays as it is meanwhile.
+        QTimer::singleShot(0, this, [this] {
+            if (askRepost())
+                triggerAction(Reload);
+        });
+        return false;
+    }
+    m_lastNavigation = type;
+    Q_UNUSED(url);
+    return true;
+}
+
+void ShellPage::onLoadFinished()
+{
+    // A step through the history or a reload keeps the entry's own kind.
+    if (m_lastNavigation == NavigationTypeBackForward || m_lastNavigation == NavigationTypeReload)
+        return;
+    const int index = history()->currentItemIndex();
+    if (index < 0)
+        return;
+    m_postAnswers.resize(index + 1);
+    m_postAnswers[index] = lastRequestPosted() ? url() : QUrl();
+    m_lastNavigation = NavigationTypeOther;
+}
+
+bool ShellPage::isPostAnswer(int offset) const
+{
+    const int index = history()->currentItemIndex() + offset;
+    if (index < 0 || index >= m_postAnswers.size() || index >= history()->count())
+        return false;
+    const QUrl &answer = m_postAnswers.at(index);
+    // Entries the history dropped or replaced since are known by their address.
+    return !answer.isEmpty() && history()->itemAt(index).url() == answer;
+}
+
+bool ShellPage::askRepost()
+{
+    QMessageBox box(QMessageBox::Question, common::messages::messageBoxCaption(),
+                    texts::repostQuestion(), QMessageBox::NoButton, QWebEngineView::forPage(this));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *goOn = box.addButton(texts::repostGoOn(), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(texts::repostCancel(), QMessageBox::RejectRole));
+    gui::execMessageBox(box);
+    if (box.clickedButton() != goOn)
+        return false;
+    m_repostAllowed = true;
+    return true;
 }
 
 QWebEnginePage *ShellPage::createWindow(WebWindowType type)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QUrl>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -28,7 +30,19 @@ public:
     // The page's dialogs were blocked by the student; until the page loads again.
     bool dialogsBlocked() const { return m_dialogsBlocked; }
 
+    // Whether the history entry offset steps from the current one answered a form post, so
+    // that showing it again would post the form again.
+    bool isPostAnswer(int offset = 0) const;
+    // Whether the main frame's last request was a post.
+    bool lastRequestPosted() const { return m_lastMainFrameMethod == "POST"; }
+    // Asks the student whether to post the form again; true for 继续, which lets the next
+    // reload of a post answer go ahead.
+    bool askRepost();
+    void allowRepost() { m_repostAllowed = true; }
+    bool repostAllowed() const { return m_repostAllowed; }
+
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
@@ -36,6 +50,9 @@ protected:
                           const QString &defaultValue, QString *result) override;
 
 private:
+    friend class MainFrameRequests;
+    void onLoadFinished();
+
     // Counts the dialog about to show; true when it should offer to block the next ones.
     bool countDialog();
     void dialogClosed(bool blockFurther);
@@ -44,6 +61,11 @@ private:
     QElapsedTimer m_sinceLastDialog;
     int m_dialogsInRow = 0;
     bool m_dialogsBlocked = false;
+    QByteArray m_lastMainFrameMethod;
+    NavigationType m_lastNavigation = NavigationTypeOther;
+    // By history index: the address of an entry that answered a post, empty for the others.
+    QList<QUrl> m_postAnswers;
+    bool m_repostAllowed = false;
 };
 
 } // namespace shell

@@ -48,6 +48,11 @@ bool lockFolder(const QString &folder, std::unique_ptr<QLockFile> *lock, QString
 void prepareChromium()
 {
     webengine::addChromiumFlag(QByteArray("--lang=") + kChromiumLocale);
+    // QtWebEngine withholds the page from screen readers on Linux unless told otherwise.
+    // Chromium builds the page's accessible tree only once an assistive technology asks Qt for
+    // one, so a student without one pays nothing for it.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 
 void installWebEngineTranslation(QApplication &app)

@@ -11,7 +11,7 @@ class QWebEngineProfile;
 namespace shell {
 
 // What the shell tells Chromium before the QApplication exists: its own pages (error
-// pages, dialog texts) in Chinese.
+// pages, dialog texts) in Chinese, and the page open to screen readers.
 void prepareChromium();
 
 // Qt WebEngine's own Chinese translation, for the texts it shows in our widgets.

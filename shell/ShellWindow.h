@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class QProgressBar;
 class QShortcut;
 class QWebEngineFullScreenRequest;
 class QWebEngineProfile;
@@ -16,8 +17,10 @@ class QWebEngineView;
 namespace shell {
 
 class BrowserMessageFilter;
+class BusyPointer;
 class DownloadManagerWidget;
 class FindBar;
+class PageRecovery;
 
 // A browser window of the shell: the main window, and every window a page opens. Each has
 // the same keys, its own message filter, a find bar, its downloads, printing and full screen.
@@ -41,6 +44,9 @@ public:
     BrowserMessageFilter *messageFilter() const { return ApplicationEvents1; }
     FindBar *findBar() const { return m_findBar; }
     DownloadManagerWidget *downloads() const { return m_downloads; }
+    // The bar at the window's top edge while the main frame loads.
+    QProgressBar *loadProgress() const { return m_progress; }
+    PageRecovery *recovery() const { return m_recovery; }
     // The windows its pages opened, and theirs, that are still open.
     QList<ShellWindow *> popUps() const;
 
@@ -55,7 +61,13 @@ protected:
 
 private:
     bool handleKey(const QKeyEvent &event);
+    // Back (-1) or forward (1), asking first when the entry there answered a form post.
+    void stepHistory(int offset);
+    void setLoading(bool loading);
     QWebEnginePage *openWindow(QWebEnginePage::WebWindowType type);
+    // Where a pop-up goes when its page gives its place or size: whole on the screen of the
+    // window that opened it, its frame included.
+    void placePopUp(const QRect &requested);
     void zoomBy(int steps);
     void updateEscape();
     void toggleFullScreen();
@@ -64,11 +76,16 @@ private:
 
     const Kind m_kind;
     ShellWindow *const m_owner;
+    // The window whose page opened this one.
+    QPointer<ShellWindow> m_opener;
     QWebEngineView *const WebBrowser1;
     BrowserMessageFilter *const ApplicationEvents1;
     FindBar *const m_findBar;
     DownloadManagerWidget *const m_downloads;
     QShortcut *const m_escape;
+    QProgressBar *const m_progress;
+    PageRecovery *m_recovery = nullptr;
+    BusyPointer *m_busyPointer = nullptr;
     QList<QPointer<ShellWindow>> m_popUps;
     // From the print dialog until the page has been printed.
     std::unique_ptr<QPrinter> m_printer;

@@ -199,6 +199,105 @@ inline QString downloadFailed(const QString &reason)
 {
     return QStringLiteral("下载失败：%1").arg(reason);
 }
+// The save dialog refuses a folder the download could not be written to. %1: the folder.
+inline QString downloadFolderNotWritable(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("无法保存到文件夹 %1：%2\n请选择其他文件夹。").arg(folder, reason);
+}
 // --- End of windows, downloads, printing, keys and page dialogs ---
+
+// --- Forms posted again, pages that fail to load, renderers that die ---
+
+inline QString repostQuestion()
+{
+    return QStringLiteral(
+        "重新提交表单？\n\n此网页是提交表单后得到的。再次打开它会把表单重新发送给服务器，"
+        "服务器可能会再处理一次（例如再提交一份同样的申请）。");
+}
+inline QString repostGoOn()
+{
+    return QStringLiteral("继续");
+}
+inline QString repostCancel()
+{
+    return QStringLiteral("取消");
+}
+
+// The shell's page in place of one that could not be shown. %1: the address asked for.
+inline QString noAnswerTitle()
+{
+    return QStringLiteral("服务器没有响应");
+}
+inline QString noAnswerText(const QString &address, int seconds)
+{
+    return QStringLiteral("%1 在 %2 秒内没有响应。服务器可能很忙，或已停止工作。")
+        .arg(address)
+        .arg(seconds);
+}
+inline QString unreachableTitle()
+{
+    return QStringLiteral("无法连接到服务器");
+}
+// error: Chromium's code, as "ERR_CONNECTION_REFUSED".
+inline QString unreachableText(const QString &address, const QString &error)
+{
+    return QStringLiteral("无法打开 %1。服务器可能已停止，或网络连接已断开。\n\n错误代码：%2")
+        .arg(address, error);
+}
+inline QString retryIn(int seconds)
+{
+    return QStringLiteral("服务器恢复后此网页会自动打开：%1 秒后重试。").arg(seconds);
+}
+inline QString retrying()
+{
+    return QStringLiteral("正在重试…");
+}
+inline QString postNotRetried()
+{
+    return QStringLiteral("为避免重复提交表单，不会自动重试。");
+}
+inline QString retryNow()
+{
+    return QStringLiteral("立即重试");
+}
+inline QString retry()
+{
+    return QStringLiteral("重试");
+}
+inline QString resubmitTitle()
+{
+    return QStringLiteral("确认重新提交表单");
+}
+inline QString resubmitText(const QString &address)
+{
+    return QStringLiteral("%1 是提交表单后得到的网页，要再次显示它，需要把表单重新发送给服务器。")
+        .arg(address);
+}
+inline QString resubmit()
+{
+    return QStringLiteral("重新提交");
+}
+inline QString crashedTitle()
+{
+    return QStringLiteral("网页已停止运行");
+}
+inline QString crashedText(const QString &address)
+{
+    return QStringLiteral("显示 %1 的进程在一分钟内意外终止了两次。").arg(address);
+}
+inline QString reload()
+{
+    return QStringLiteral("重新加载");
+}
+// One line on standard error. status: as "killed"; address: the page's.
+inline QString rendererEnded(const QString &status, int exitCode, const QString &address)
+{
+    return QStringLiteral("网页渲染进程已终止：%1，退出码 %2，网页 %3")
+        .arg(status)
+        .arg(exitCode)
+        .arg(address);
+}
+
+// --- End of forms posted again, pages that fail to load, renderers that die ---
 
 } // namespace shell::texts

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -264,6 +265,75 @@ private slots:
                                       20000);
             QCOMPARE(readFile(item->filePath()), m_pdf);
         }
+    }
+
+    // Forty downloads in a lesson: the strip never takes more than its share of the window, the
+    // page keeps its height, and ended rows close until the strip is gone.
+    void manyDownloads()
+    {
+        const int fullHeight = m_form->browser()->height();
+        const int windowHeight = m_form->height();
+        QList<QPointer<DownloadWidget>> items;
+        int heightWithStrip = -1;
+        for (int i = 0; i < 40; ++i) {
+            DownloadWidget *item =
+                download("/VX590/report.txt", QStringLiteral("report-%1.txt").arg(i));
+            QVERIFY(item);
+            QTRY_COMPARE_WITH_TIMEOUT(int(item->outcome()), int(DownloadWidget::Outcome::Done),
+                                      20000);
+            items.append(item);
+            QTRY_VERIFY(m_form->downloads()->height() <=
+                        windowHeight / shell::DownloadManagerWidget::kMaxShare);
+            if (i == 11)
+                heightWithStrip = m_form->browser()->height();
+        }
+        QCOMPARE(m_form->downloads()->count(), 40);
+        QCOMPARE(m_form->height(), windowHeight);
+        QTRY_COMPARE(m_form->browser()->height(), heightWithStrip);
+        QVERIFY(heightWithStrip >=
+                fullHeight - windowHeight / shell::DownloadManagerWidget::kMaxShare);
+
+        for (const QPointer<DownloadWidget> &item : std::as_const(items)) {
+            QVERIFY(item && item->closeButton()->isVisibleTo(item));
+            item->closeButton()->click();
+        }
+        QCOMPARE(m_form->downloads()->count(), 0);
+        QVERIFY(!m_form->downloads()->isVisible());
+        QTRY_COMPARE(m_form->browser()->height(), fullHeight);
+    }
+    // A folder the download could not be written to is refused while the dialog is up, with
+    // the reason; the student then picks one that works.
+    void unwritableFolderRefused()
+    {
+        // Not even root makes files in /sys.
+        const QString refused = QStringLiteral("/sys/claim-report.txt");
+        QStringList said;
+        QSignalSpy added(m_form->downloads(), &shell::DownloadManagerWidget::added);
+        m_answerer = std::make_unique<ModalAnswerer>([&](QWidget *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                // Typed into the name field, as the student would; the dialog stays up.
+                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(refused);
+                clickSave(files);
+                QCOMPARE(said.size(), 1);
+                QVERIFY(files->isVisible());
+                name->setText(QDir(downloadFolder()).filePath(QStringLiteral("ok.txt")));
+                clickSave(files);
+            } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                said << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_form->browser()->setUrl(m_server->url(QStringLiteral("/VX590/report.txt")));
+        QVERIFY(added.wait(20000));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.constFirst().startsWith(QStringLiteral("无法保存到文件夹 /sys：")),
+                 qPrintable(said.constFirst()));
+        auto *item = added.constFirst().constFirst().value<DownloadWidget *>();
+        QCOMPARE(item->filePath(), QDir(downloadFolder()).filePath(QStringLiteral("ok.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(item->outcome()), int(DownloadWidget::Outcome::Done), 20000);
+        QCOMPARE(readFile(item->filePath()), kReport);
     }
 
 private:

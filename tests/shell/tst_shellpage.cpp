@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(results.size(), 6);
         QCOMPARE(results.mid(3), (QVariantList{blocked, blocked, blocked}));
 
-        // A new page may show dialogs again.
+        // A new page may show dialogs again. Until the reload ends, the old page is still there.
         QSignalSpy reloaded(m_form->browser(), &QWebEngineView::loadFinished);
         m_form->browser()->reload();
         QVERIFY(reloaded.wait(20000));

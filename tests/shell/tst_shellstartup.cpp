@@ -10,12 +10,15 @@
 #include "XScreen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+
+#include <csignal>
 
 using shell::TMain_Form;
 using testsupport::HttpServer;
@@ -54,6 +57,20 @@ bool startShell(QProcess &shell, const InstalledTree &tree)
     shell.setProcessChannelMode(QProcess::ForwardedChannels);
     shell.start(tree.program(QStringLiteral("VX590")), {});
     return shell.waitForStarted();
+}
+
+// The parent of process pid, as /proc gives it; 0 when gone.
+qint64 parentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("PPid:"))
+            return line.mid(5).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 } // namespace
@@ -162,6 +179,56 @@ private slots:
         QCOMPARE(seen, QStringList());
         QCOMPARE(server.requests().size(), 0);
         QVERIFY(m_standIn.logLines().constLast().contains(QLatin1String("result=18456")));
+    }
+    // The installed shell started while the web server is down: it comes to the start page by
+    // itself once the server is up, with no key pressed. Its renderer killed, it says so on
+    // standard error and brings the page back.
+    void installedShellRecovers()
+    {
+        InstalledTree tree;
+        QVERIFY(tree.copied());
+        HttpServer server;
+        server.serve("/VX590/", browsertest::startPage());
+        QVERIFY(server.listen());
+        const quint16 port = server.port();
+        server.close();
+        tree.writeConfig(config(m_standIn, kPassword, port));
+
+        QProcess shell;
+        shell.setProcessChannelMode(QProcess::SeparateChannels);
+        shell.start(tree.program(QStringLiteral("VX590")), {});
+        QVERIFY(shell.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(shell.processId()),
+                                  QStringList{kProduct}, 30000);
+        QVERIFY(server.listen(port));
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/VX590/") > 0, 40000);
+
+        // Renderers are forked by the shell's zygote and keep its command line.
+        const auto renderers = [&shell] {
+            QList<qint64> found;
+            for (const qint64 pid : testsupport::descendantProcesses()) {
+                const qint64 parent = parentOf(pid);
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(parent));
+                if (parent != shell.processId() && parentOf(parent) == shell.processId() &&
+                    cmdline.open(QIODevice::ReadOnly) &&
+                    cmdline.readAll().contains("--type=zygote"))
+                    found.append(pid);
+            }
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!renderers().isEmpty(), 20000);
+        const int loads = server.requestCount("/VX590/");
+        // The page's renderer among them; Chromium may hold a spare one too.
+        for (const qint64 pid : renderers())
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), loads + 1, 30000);
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += shell.readAllStandardError(),
+             QString::fromUtf8(errors).contains(QStringLiteral("网页渲染进程已终止：killed"))),
+            20000);
+        shell.kill();
+        shell.waitForFinished();
     }
     // A second shell of the same user, on another display (one shell runs per display), finds
     // the profile in use: it says so and runs all the same.

@@ -95,6 +95,48 @@ private slots:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Veradane"));
         QCOMPARE(m_server->requestCount("/VX590/next.html"), 1);
     }
+    void popUpWholeOnScreen_data()
+    {
+        QTest::addColumn<QString>("features");
+        QTest::addColumn<QPoint>("kept"); // the page's position, when the pop-up keeps it
+
+        QTest::newRow("size only: centred") << "width=420,height=300" << QPoint();
+        QTest::newRow("a place on the screen: kept")
+            << "left=100,top=80,width=420,height=300" << QPoint(100, 80);
+        QTest::newRow("a place off the screen: moved in")
+            << "left=5000,top=5000,width=420,height=300" << QPoint();
+        QTest::newRow("larger than the screen") << "width=5000,height=5000" << QPoint();
+    }
+    // A pop-up with the size and place its page asks for, its frame and title bar inside the
+    // opener's screen.
+    void popUpWholeOnScreen()
+    {
+        QFETCH(QString, features);
+        QFETCH(QPoint, kept);
+
+        evalJs(
+            m_form->browser(),
+            QStringLiteral("window.open('/VX590/next.html', 'claim', '%1'); true").arg(features));
+        ShellWindow *popUp = waitForPopUp();
+        QVERIFY(popUp);
+        const QRect available = m_form->screen()->availableGeometry();
+        // The window manager's frame, when one runs, is there once the window is shown.
+        QTRY_VERIFY(!windowManagerRuns() || popUp->frameGeometry() != popUp->geometry());
+        QTRY_VERIFY2(available.contains(popUp->frameGeometry()),
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                    .arg(popUp->frameGeometry().x())
+                                    .arg(popUp->frameGeometry().y())
+                                    .arg(popUp->frameGeometry().width())
+                                    .arg(popUp->frameGeometry().height())));
+        if (!kept.isNull())
+            QCOMPARE(popUp->geometry().topLeft(), kept);
+        if (features.startsWith(QLatin1String("width=420"))) {
+            QCOMPARE(popUp->size(), QSize(420, 300));
+            const QPoint off = popUp->frameGeometry().center() - available.center();
+            QVERIFY2(off.manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        }
+    }
     void openerBothWays()
     {
         click(m_form.get(), m_form->browser(), QStringLiteral("open"));
