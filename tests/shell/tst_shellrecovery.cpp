@@ -499,24 +499,33 @@ private slots:
         server.answer("Last-Modified: " + lastModified + "\r\n", kAnswerPage);
 
         const quint16 port = server.port();
+        // The start page's requests; the favicon's may come once the page has painted.
+        const auto pageRequests = [&server] {
+            QList<QByteArray> page;
+            for (const QByteArray &request : std::as_const(server.requests)) {
+                if (request.startsWith("GET /VX590/ "))
+                    page.append(request);
+            }
+            return page;
+        };
         for (const bool serverUp : {true, true, false}) {
             if (!serverUp)
                 server.close();
-            const qsizetype asked = server.requests.size();
+            const qsizetype asked = pageRequests().size();
             auto form =
                 std::make_unique<TMain_Form>(browsertest::settingsFor(port), profile.profile());
             form->show();
             if (serverUp) {
                 QVERIFY(browsertest::waitForPage(form->browser(), QStringLiteral("/VX590/")));
-                QCOMPARE(server.requests.size(), asked + 1);
+                QCOMPARE(pageRequests().size(), asked + 1);
             } else {
                 QTRY_VERIFY_WITH_TIMEOUT(form->recovery()->showsNotice(), 20000);
                 QCOMPARE(form->recovery()->notice()->title(), QStringLiteral("无法连接到服务器"));
             }
         }
         // The second start asked whether the page it held had changed.
-        QVERIFY2(server.requests.value(1).contains("If-Modified-Since: " + lastModified),
-                 server.requests.value(1).constData());
+        QVERIFY2(pageRequests().value(1).contains("If-Modified-Since: " + lastModified),
+                 pageRequests().value(1).constData());
     }
 
 private:
