@@ -224,6 +224,8 @@ void ShellPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
                     QMessageBox::Ok, QWebEngineView::forPage(this));
     box.setTextFormat(Qt::PlainText);
     box.setCheckBox(blockBox(countDialog()));
+    // A key pressed the moment the box appears is the box's, as with the programs' own boxes.
+    const gui::ModalKeys keys(box);
     box.exec();
     dialogClosed(box.checkBox() && box.checkBox()->isChecked());
 }
@@ -236,6 +238,7 @@ bool ShellPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg
                     QMessageBox::Ok | QMessageBox::Cancel, QWebEngineView::forPage(this));
     box.setTextFormat(Qt::PlainText);
     box.setCheckBox(blockBox(countDialog()));
+    const gui::ModalKeys keys(box);
     const bool ok = box.exec() == QMessageBox::Ok;
     dialogClosed(box.checkBox() && box.checkBox()->isChecked());
     return ok;
