@@ -208,13 +208,8 @@ private slots:
         QFETCH(int, posts);
 
         HttpServer server;
-        server.serve("/VX590/", browsertest::startPage());
-        server.serve("/VX590/submit", kAnswerPage);
-        m_form = browsertest::openShell(server);
-        QVERIFY(m_form);
+        QVERIFY(openAndPost(server));
         QWebEngineView *view = m_form->browser();
-        QVERIFY(sendForm());
-        QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/submit")));
         QCOMPARE(postsTo(server, "/VX590/submit"), 1);
 
         BoxAnswer boxes(answer);
@@ -252,13 +247,8 @@ private slots:
     void repostFromPage()
     {
         HttpServer server;
-        server.serve("/VX590/", browsertest::startPage());
-        server.serve("/VX590/submit", kAnswerPage);
-        m_form = browsertest::openShell(server);
-        QVERIFY(m_form);
+        QVERIFY(openAndPost(server));
         QWebEngineView *view = m_form->browser();
-        QVERIFY(sendForm());
-        QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/submit")));
         press(Qt::Key_Left, Qt::AltModifier);
         QVERIFY(browsertest::waitForPage(view, QStringLiteral("/VX590/")));
 
@@ -529,6 +519,15 @@ private slots:
     }
 
 private:
+    // The shell on server's start page, its form sent and the answer shown.
+    bool openAndPost(HttpServer &server)
+    {
+        server.serve("/VX590/", browsertest::startPage());
+        server.serve("/VX590/submit", kAnswerPage);
+        m_form = browsertest::openShell(server);
+        return m_form && sendForm() &&
+               browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/submit"));
+    }
     // Sent by the student's Enter: Chromium skips entries that pages add on their own when
     // going back.
     bool sendForm()
