@@ -44,7 +44,7 @@ void report(const QString &text)
 
 bool checkDatabases(common::TDM_Form &dm)
 {
-    // The first text a window draws loads the font database, about 11 ms here; it loads
+    // The first text a window draws loads the font database, which takes a while: it loads
     // meanwhile. The pool is ours so that its end waits for the load: a load still running
     // when a quick refusal ends the program would read a font database being torn down.
     QThreadPool fontLoad;

@@ -17,8 +17,8 @@ struct CjkFont
 CjkFont findCjkFont();
 // The face the player hands Ruffle, built into the program: the system's Noto Sans CJK SC
 // cut to printable ASCII, Latin-1 and every character of GBK and GB18030's two-byte codes.
-// Ruffle keeps a copy in every player, and the whole face is 16 MiB; a character outside the
-// face would draw nothing.
+// Ruffle keeps a copy in every player, so the face holds only what a lesson may show; a
+// character outside it would draw nothing.
 const CjkFont &playerCjkFont();
 
 // One face of a font collection (.ttc) as a font file of its own; any other font file as it

@@ -16,10 +16,11 @@ class RendererWatch : public QObject
 {
     Q_OBJECT
 public:
-    // About what a heap-eating lesson reaches when its WebAssembly memory runs out; a lesson
-    // of 52 MB took at most 280 MiB of it.
+    // About what a heap-eating lesson reaches when its WebAssembly memory runs out, and well
+    // above what the largest honest lesson takes (CONTRIBUTING, "Figures behind the code").
     static constexpr int boundMiB = 700;
-    // A lesson that shows a new 1024 x 1024 bitmap each frame takes some 170 MiB a second.
+    // Often enough that a lesson showing a new large bitmap every frame is stopped soon after
+    // it crosses the bound.
     static constexpr int intervalMs = 250;
 
     explicit RendererWatch(QObject *parent = nullptr);

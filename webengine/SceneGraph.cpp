@@ -208,7 +208,7 @@ void chooseSceneGraphBackend()
     if (chosenWithoutOpenGl || qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
     // Once the application exists its share context tells, with the driver loaded already:
-    // a context of our own before it loaded the driver twice, some 40 ms of every start.
+    // a context of our own before it loaded the driver twice, at every start.
     if (const std::optional<QByteArray> name = shareContextRendererName()) {
         if (isSoftwareName(*name))
             QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -15,7 +15,7 @@ void chooseSceneGraphBackend();
 // Before the QApplication is created. Where Qt will draw on an X server that offers no direct
 // rendering (neither DRI3 nor DRI2, as Xvfb and most VNC servers), OpenGL could only be Mesa's
 // software renderer: Qt Quick's software backend is taken and Qt loads no GL driver at all
-// (QT_XCB_GL_INTEGRATION=none), which took some 50 ms of every start, for a GL context nothing
+// (QT_XCB_GL_INTEGRATION=none), which cost every start its time, for a GL context nothing
 // draws with. True when it so chose; chooseSceneGraphBackend() then leaves the choice.
 // QT_QUICK_BACKEND or QT_XCB_GL_INTEGRATION, when set, decide.
 bool chooseSoftwareWithoutDirectRendering();

@@ -1,5 +1,5 @@
 "use strict";
-// Ruffle's instance builder keeps its own copy of the fonts (5 MB) in the page's WebAssembly
+// Ruffle's instance builder keeps its own copy of the fonts in the page's WebAssembly
 // memory after each start of a movie, until the garbage collector finalizes it, which a page
 // with little JavaScript garbage seldom does; and that memory never shrinks. Its build takes
 // a copy of everything it needs, so the builder is freed once the build has run. The class is
@@ -62,8 +62,8 @@
             if (colon > 0)
                 headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
         }
-        // A Response made of the bytes copies them, which held the page's thread some 30 ms
-        // for Ruffle's 14 MB of WebAssembly; a stream of them hands over the bytes XHR got.
+        // A Response made of the bytes copies them, which held the page's thread for all of
+        // Ruffle's WebAssembly; a stream of them hands over the bytes XHR got.
         const bytes = answer.body;
         const body = bytes && bytes.byteLength
             ? new ReadableStream({ start(controller) {
@@ -99,8 +99,8 @@
             return Promise.reject(new TypeError("Only GET reaches " + url.href));
         const keptAnswer = kept.get(url.href);
         if (keptAnswer) {
-            // Ruffle copies the font into its own memory. A copy of 5 MB at every restart
-            // waited for the garbage collector, which seldom came: it hands over the kept one.
+            // Ruffle copies the font into its own memory. A copy at every restart waited for
+            // the garbage collector, which seldom came: it hands over the kept one.
             return keptAnswer.then(function (loaded) {
                 const response = respond(url.href, Object.assign({}, loaded, { body: null }));
                 response.arrayBuffer = function () { return Promise.resolve(loaded.body); };
