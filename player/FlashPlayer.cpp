@@ -132,8 +132,8 @@ FlashPlayer::~FlashPlayer()
 QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
 {
     // Pages of one site share one renderer process, and with site isolation each site has its
-    // own: the lesson players alternate between the menu's site and the lesson host, so that
-    // one restarts while the other starts its lesson (LessonPlayers). Without isolation
+    // own: the menu's, and the two lesson sites that the lesson players alternate between, so
+    // that one restarts while the other starts its lesson (LessonPlayers). Without isolation
     // Chromium took every page of our scheme into one renderer. The spare renderer that
     // isolation keeps ready for a new site would stay beside the menu, some 12 MiB, and none
     // of our pages needs it.

@@ -28,7 +28,7 @@ public:
         QString ruffleFolder;
         // Bound of call's wait for the movie and for its reply.
         int callTimeoutMs = 15000;
-        // The host of the page's address: the menu's, or the lesson loader's.
+        // The host of the page's address: the menu's, or one of the lesson loaders'.
         QString site = QStringLiteral("player");
     };
 

@@ -339,9 +339,10 @@ private slots:
     }
 
     // While a lesson is up, the loader waiting for the next one runs in another renderer
-    // process, so that its restart neither waits for the lesson's start nor slows it; back at
-    // the menu the one loader that waits shares the menu's process. Walking one lesson or two
-    // leaves the menu with a loader of either site before.
+    // process, so that its restart neither waits for the lesson's start nor slows it, and no
+    // lesson runs in the menu's process; back at the menu the one loader that waits is apart
+    // from the menu too. Walking one lesson or two leaves the menu with a loader of either
+    // site before.
     void nextLoaderRunsBesideTheLesson_data()
     {
         QTest::addColumn<int>("lessons");
@@ -366,10 +367,12 @@ private slots:
                                          std::all_of(waiting.begin(), waiting.end(),
                                                      [&](TAC_1_Form *w) { return pid(w) != 0; });
                               });
-                              apart.append(started && std::none_of(waiting.begin(), waiting.end(),
-                                                                   [&](TAC_1_Form *w) {
-                                                                       return pid(w) == pid(lesson);
-                                                                   }));
+                              const qint64 menu = m_form->player()->page()->renderProcessPid();
+                              apart.append(
+                                  started && menu != 0 && pid(lesson) != menu &&
+                                  std::none_of(waiting.begin(), waiting.end(), [&](TAC_1_Form *w) {
+                                      return pid(w) == pid(lesson) || pid(w) == menu;
+                                  }));
                               press(lesson, i + 1 < lessons ? lessonscreen::Button::Next
                                                             : lessonscreen::Button::Menu);
                           }});
@@ -384,7 +387,8 @@ private slots:
         QCOMPARE(left.size(), player::LessonPlayers::defaultPoolSize);
         const qint64 menu = m_form->player()->page()->renderProcessPid();
         QVERIFY(menu != 0);
-        QTRY_COMPARE_WITH_TIMEOUT(pid(left.first()), menu, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pid(left.first()) != 0, 5000);
+        QVERIFY(pid(left.first()) != menu);
     }
 
     // A lesson that cannot play ends in a message naming its file and in the menu, and the
