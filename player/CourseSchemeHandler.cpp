@@ -97,6 +97,11 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
         return {bridgeResource, QByteArrayLiteral("text/html; charset=utf-8")};
     if (url.hasQuery())
         return {};
+    // The page's own copy of the web channel's script: a profile's scripts are not given to
+    // the renderer that replaces one that ended.
+    if (path == QLatin1String("/qwebchannel.js"))
+        return {QStringLiteral(":/qtwebchannel/qwebchannel.js"),
+                QByteArrayLiteral("text/javascript")};
     // The page's policy runs no inline script, so its scripts are files of their own.
     for (const QLatin1String name :
          {QLatin1String("/fetch-shim.js"), QLatin1String("/ruffle-config.js"),

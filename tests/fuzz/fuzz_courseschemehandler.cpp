@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
     QSet<QString> &allowed = fixture->allowed;
     allowed << QStringLiteral(":/player/bridge.html") << QStringLiteral(":/player/bridge.js")
+            << QStringLiteral(":/qtwebchannel/qwebchannel.js")
             << QStringLiteral(":/player/fetch-shim.js") << files.movieResource
             << QStringLiteral(":/testmovies/Probe.swf")
             << files.ruffleFolder + QStringLiteral("ruffle.js")

@@ -46,6 +46,8 @@ private slots:
 
         QTest::newRow("bridge") << "course://player/bridge.html?movie=Probe.swf&autoplay=1"
                                 << ":/player/bridge.html";
+        QTest::newRow("web channel script") << "course://lesson/qwebchannel.js"
+                                            << ":/qtwebchannel/qwebchannel.js";
         QTest::newRow("ruffle script")
             << "course://player/ruffle/ruffle.js" << ruffle + "ruffle.js";
         const QStringList wasm = QDir(ruffle).entryList({QStringLiteral("*.wasm")});
