@@ -92,6 +92,9 @@ void TAC_1_Form::begin(const QString &file)
     FShown = false;
     FLessonFile = file;
     FFailure.clear();
+    FRendererEnded = false;
+    if (fls)
+        fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
     FEndingCall = {};
 }
 
@@ -99,6 +102,8 @@ void TAC_1_Form::waitUnderneath()
 {
     FEngaged = false;
     FShowTimer.stop();
+    if (fls)
+        fls->setRole(QStringLiteral("waiting lesson player"));
     lower();
     if (!isVisible())
         show();
@@ -114,8 +119,10 @@ CourseCall TAC_1_Form::exec()
     if (!isVisible())
         show();
     raise();
-    if (fls)
+    if (fls) {
         fls->setFocus();
+        fls->watchForHang(true);
+    }
     if (!FShown)
         FShowTimer.start();
     emit presented();
@@ -132,6 +139,7 @@ void TAC_1_Form::fail(const QString &reason)
     if (FEnded || !FEngaged)
         return;
     FFailure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    FRendererEnded = fls && fls->rendererEnded();
     std::fprintf(stderr, "VX590_Theory: lesson %s failed: %s\n",
                  qUtf8Printable(FLessonFile.isEmpty() ? QStringLiteral("?") : FLessonFile),
                  qUtf8Printable(FFailure));
@@ -147,6 +155,8 @@ void TAC_1_Form::endLesson()
     FEnded = true;
     FEngaged = false;
     FShowTimer.stop();
+    if (fls)
+        fls->watchForHang(false);
     const bool wasUp = FUp;
     FUp = false;
     // It stays over the menu until what follows it is ready to show: the next lesson, or the

@@ -65,6 +65,8 @@ public:
     QString lessonFile() const { return FLessonFile; }
     // Why the last lesson failed; empty when it did not.
     QString failure() const { return FFailure; }
+    // The last lesson failed because its renderer ended, not because of its file.
+    bool rendererEnded() const { return FRendererEnded; }
     void setShowTimeout(int ms) { FShowTimer.setInterval(ms); }
 
 signals:
@@ -98,6 +100,7 @@ private:
     bool FEnded = false;
     bool FEngaged = true;
     bool FShown = false;
+    bool FRendererEnded = false;
 };
 
 } // namespace player
