@@ -374,8 +374,8 @@ void FlashPlayer::endHungRenderer()
     if (pid <= 0)
         return;
     if (sharesRenderer(pid)) {
-        std::fprintf(stderr, "VX590_Theory: the renderer of %s is shared and stays\n",
-                     qUtf8Printable(m_role));
+        std::fprintf(stderr, "%s: the renderer of %s is shared and stays\n",
+                     qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role));
         return;
     }
     m_endedPid = pid;
@@ -399,8 +399,9 @@ void FlashPlayer::onRenderProcessTerminated(FlashPage *page,
         return;
     const bool ended = m_endedPid != 0;
     m_endedPid = 0;
-    std::fprintf(stderr, "VX590_Theory: the renderer of %s %s, exit code %d\n",
-                 qUtf8Printable(m_role), qUtf8Printable(terminationText(status)), exitCode);
+    std::fprintf(stderr, "%s: the renderer of %s %s, exit code %d\n",
+                 qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role),
+                 qUtf8Printable(terminationText(status)), exitCode);
     std::fflush(stderr);
     if (!ended)
         fail(QStringLiteral("its renderer %1").arg(terminationText(status)), true, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/AC_1.h"
+#include "player/FlashPlayer.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -16,8 +17,8 @@ struct CheckOptions
     // shown: the player's own bound, 15 s.
     int showTimeoutMs = player::TAC_1_Form::defaultShowTimeoutMs;
     // A shown lesson then plays this long, so that what fails or throws in its first frames
-    // is reported too.
-    int playMs = 3000;
+    // is reported too, and a lesson that hangs after its first frame is found hung.
+    int playMs = player::FlashPlayer::hangTimeoutMs + 1000;
 };
 
 // Plays each lesson file through the player's loader movie, with no window on the screen,
