@@ -66,8 +66,9 @@ public:
 
     // A watched page whose thread gives no answer for this long is hung: the movie fails and
     // its renderer is ended. Flash itself waits 15 s; a class should not. The longest honest
-    // hold measured is a 52 MB lesson's first frame, which holds the page's thread for some
-    // 1.2 s; a lesson that hangs after its first frame is in its box within about 4 s.
+    // hold measured is a 52 MB lesson's start, from its request to its first frame about
+    // 0.4 s on 15 cores and on 2: this leaves a slow machine some seven times that, and a
+    // lesson that hangs after its first frame is in its box within about 4 s of that frame.
     static constexpr int hangTimeoutMs = 3000;
     // How often a watched page is asked for an answer.
     static constexpr int heartbeatIntervalMs = 250;
