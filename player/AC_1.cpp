@@ -93,9 +93,20 @@ void TAC_1_Form::begin(const QString &file)
     FLessonFile = file;
     FFailure.clear();
     FRendererEnded = false;
+    FRequestName.clear();
+    FRequestArguments = {};
+    FAskedAgain = false;
     if (fls)
         fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
     FEndingCall = {};
+}
+
+void TAC_1_Form::ask(const QString &name, const QJsonArray &arguments)
+{
+    FRequestName = name;
+    FRequestArguments = arguments;
+    if (fls)
+        fls->call(name, arguments);
 }
 
 void TAC_1_Form::waitUnderneath()
@@ -138,6 +149,25 @@ void TAC_1_Form::fail(const QString &reason)
 {
     if (FEnded || !FEngaged)
         return;
+    // A waiting player's renderer may be found ended only once its window was taken.
+    if (fls && fls->rendererEnded() && !FShown && !FAskedAgain && !FRequestName.isEmpty()) {
+        FAskedAgain = true;
+        std::fprintf(stderr, "VX590_Theory: lesson %s is asked for again: %s\n",
+                     qUtf8Printable(FLessonFile), qUtf8Printable(reason));
+        connect(
+            fls, &FlashPlayer::movieReady, this,
+            [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (FEnded || !FEngaged || !fls)
+                        return;
+                    fls->call(FRequestName, FRequestArguments);
+                    if (FUp)
+                        fls->watchForHang(true);
+                });
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     FFailure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
     FRendererEnded = fls && fls->rendererEnded();
     std::fprintf(stderr, "VX590_Theory: lesson %s failed: %s\n",

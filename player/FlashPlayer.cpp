@@ -378,6 +378,9 @@ void FlashPlayer::endHungRenderer()
                      qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role));
         return;
     }
+    std::fprintf(stderr, "%s: the renderer of %s is ended\n",
+                 qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role));
+    std::fflush(stderr);
     m_endedPid = pid;
     ::kill(pid_t(pid), SIGKILL);
 }

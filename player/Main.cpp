@@ -165,7 +165,7 @@ CourseCall TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
     fls->setEnabled(false);
     TAC_1_Form *lesson = FLessonPlayers->take(lessonFile(request));
     FLesson = lesson;
-    lesson->player()->call(request.name, request.arguments);
+    lesson->ask(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
     const CourseCall next = lesson->exec();

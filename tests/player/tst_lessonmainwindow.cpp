@@ -583,10 +583,10 @@ private slots:
         QFETCH(bool, inLesson);
         QList<qint64> killed;
         auto killAll = [&] {
-            const QList<qint64> below = testsupport::descendantProcesses();
             QList<player::FlashPlayer *> players{m_form->player()};
             for (TAC_1_Form *window : waitingWindows(*m_form))
                 players.append(window->player());
+            const QList<qint64> below = testsupport::descendantProcesses();
             for (player::FlashPlayer *fls : std::as_const(players)) {
                 const qint64 pid = fls->page()->renderProcessPid();
                 if (pid != 0 && below.contains(pid) && !killed.contains(pid))
