@@ -121,11 +121,16 @@ void LessonPlayers::restartFinished()
         window->player()->gotoFrame(QStringLiteral("_root"), 0);
         m_pool.append(window);
     }
-    // The lesson up took the one that waited, or a failed lesson's window was freed: the next
-    // lesson's must be ready in its turn. Back at the menu the pool shrinks to its size again
+    // A failed lesson's window is made anew as far as the pool is short of it.
+    for (; m_replacements > 0; --m_replacements) {
+        if (m_pool.size() < m_poolSize)
+            m_pool.append(create(nextSite()));
+    }
+    // The lesson up took the one that waited: the next lesson's must be ready in its turn.
+    // Not between two lessons, when the next one may be about to take a window: a page made
+    // then would start beside its start. Back at the menu the pool shrinks to its size again
     // (uncover).
-    m_replacements = 0;
-    while (m_pool.size() < m_poolSize)
+    if (m_pool.isEmpty() && m_poolSize > 0 && lessonUp())
         m_pool.append(create(nextSite()));
 }
 
