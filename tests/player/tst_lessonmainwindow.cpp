@@ -227,11 +227,11 @@ class TestLessonMainWindow : public QObject
     void verifyMenuOpensTheCourse()
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
+        // The view's input widget of now: a page made anew after its renderer ended has one of
+        // its own.
         QWidget *keys = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (keys = QApplication::focusWidget()) &&
-                (keys == m_form->player() || m_form->player()->isAncestorOf(keys)),
-            5000);
+            (keys = QApplication::focusWidget()) && keys == m_form->player()->focusProxy(), 5000);
         LessonScript script(*m_form, {{11, [](TAC_1_Form *lesson) { lesson->close(); }}});
         QTest::keyClick(keys, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
