@@ -35,7 +35,8 @@ endfunction()
 # veradane_add_desktop_run(NAME TARGET words...)
 # Runs the test executable TARGET as the CTest entry NAME on its own Xvfb display with a desktop
 # on it, given by words: "openbox" (the window manager), "weston" (a Wayland compositor nested
-# in the display; the test is skipped, exit 77, where weston cannot run), "monitors" (the
+# in the display; the test is skipped, exit 77, where weston cannot run), "sway" (the same
+# with sway, a compositor without minimise), "monitors" (the
 # display split into two monitors side by side). "wide" makes the display two 1280 x 1024
 # screens wide, for "monitors" and for weston's two outputs ("weston" after "wide").
 function(veradane_add_desktop_run name target)
@@ -50,6 +51,8 @@ function(veradane_add_desktop_run name target)
             list(APPEND wrappers "${PROJECT_SOURCE_DIR}/cmake/with-openbox.sh")
         elseif(word STREQUAL "monitors")
             list(APPEND wrappers "${PROJECT_SOURCE_DIR}/cmake/with-monitors.sh")
+        elseif(word STREQUAL "sway")
+            list(APPEND wrappers "${PROJECT_SOURCE_DIR}/cmake/with-sway.sh")
         elseif(word STREQUAL "weston")
             list(APPEND wrappers "${PROJECT_SOURCE_DIR}/cmake/with-weston.sh" --outputs
                  ${weston_outputs})

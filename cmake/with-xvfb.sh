@@ -18,4 +18,8 @@ display=$(head -n 1 "$tmp/display")
 [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
+# A runtime folder of the test's own, as a desktop session gives each user one: Qt and the
+# programs keep their sockets there.
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime"
 "$@"

@@ -64,13 +64,13 @@ bool parseCommandLine(const QStringList &arguments, const QString &program,
     return true;
 }
 
-int runCheck(Reader reader)
+int runCheck(const ReaderPolicy &policy)
 {
     int argc = 1;
     char name[] = "check";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    TDM_Form dm(reader, applicationFolder());
+    TDM_Form dm(policy, applicationFolder());
     if (!dm.configNotice().isEmpty())
         printLine(stderr, dm.configNotice());
     QString error, detail;
@@ -89,14 +89,15 @@ int runCheck(Reader reader)
 }
 
 std::optional<int> handleCommandLine(int argc, char *argv[], const QString &program,
-                                     const QString &description, std::optional<Reader> checkReader)
+                                     const QString &description,
+                                     const std::optional<ReaderPolicy> &checkPolicy)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     CommandLine line;
     QString error;
-    if (!parseCommandLine(arguments, program, description, checkReader.has_value(), &line,
+    if (!parseCommandLine(arguments, program, description, checkPolicy.has_value(), &line,
                           &error)) {
         printLine(stderr, error);
         return 2;
@@ -111,7 +112,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[], const QString &prog
             std::fputs("\n", stdout);
         return 0;
     case CommandLine::Action::Check:
-        return runCheck(*checkReader);
+        return runCheck(*checkPolicy);
     }
     return std::nullopt;
 }

@@ -27,12 +27,12 @@ bool parseCommandLine(const QStringList &arguments, const QString &program,
 // The start-up database check as a start makes it, with no window, for the config.ini beside
 // the program: one line on standard output and status 0 when both connections open, else
 // what the boxes would say on standard error and status 1. The password is never printed.
-int runCheck(Reader reader);
+int runCheck(const ReaderPolicy &policy);
 
 // What main() does with its command line: --help, --version, a wrong option and (with a
-// reader) --check end the program with the returned status; nothing returned means start.
+// policy) --check end the program with the returned status; nothing returned means start.
 std::optional<int> handleCommandLine(int argc, char *argv[], const QString &program,
                                      const QString &description,
-                                     std::optional<Reader> checkReader = std::nullopt);
+                                     const std::optional<ReaderPolicy> &checkPolicy = std::nullopt);
 
 } // namespace common

@@ -1,10 +1,12 @@
 #include "Connection.h"
 
+#include "DriverOpen.h"
 #include "Messages.h"
 #include "ServerProbe.h"
 #include "ServerSettings.h"
 #include "SqlBrowser.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -123,6 +125,123 @@ QString driverString(const ServerAddress &address, const ConnectionTarget &targe
     return out;
 }
 
+// One attempt's clock: the login time-out holds for all of its steps together.
+struct Attempt
+{
+    explicit Attempt(int seconds) : timeoutMs(seconds * 1000), deadline(timeoutMs)
+    {
+        clock.start();
+    }
+    int msLeft() const { return qMax(1, int(timeoutMs - clock.elapsed())); }
+
+    int timeoutMs;
+    QDeadlineTimer deadline;
+    QElapsedTimer clock;
+};
+
+// A named instance's port, asked of the SQL Server Browser; None when the address has one.
+ConnectionFailure findInstancePort(const Attempt &attempt, ServerAddress *address, QString *refusal)
+{
+    if (address->instance.isEmpty())
+        return ConnectionFailure::None;
+    // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
+    // login time-out, and then names neither the instance nor the Browser.
+    BrowserAnswer answer;
+    if (!lookUpInstancePort(address->host, address->instance, attempt.timeoutMs, &answer,
+                            refusal)) {
+        return answer.outcome == BrowserAnswer::Outcome::HostNotFound
+                   ? ConnectionFailure::HostNotFound
+                   : ConnectionFailure::UnknownInstance;
+    }
+    // The driver is given the port, and so never asks the Browser itself.
+    address->port = QString::number(answer.port);
+    address->instance.clear();
+    return ConnectionFailure::None;
+}
+
+// Our own PRELOGIN first: it tells a port that refuses or a server that never answers
+// without loading the driver, whether the password would go in clear, and which version
+// SQL Server 2000 needs, whose failed login FreeTDS 1.3.17 as 7.4 waits out to the end.
+ConnectionFailure probe(const Attempt &attempt, const ServerAddress &address,
+                        const ConnectionOptions &options, ConnectionResult *result)
+{
+    result->server = options.knownServer
+                         ? *options.knownServer
+                         : probeServer(address.host, address.port.toUShort(), attempt.msLeft());
+    const ServerProbe &probe = result->server;
+    switch (probe.outcome) {
+    case ServerProbe::Outcome::Refused:
+        result->providerText = probe.socketError;
+        return ConnectionFailure::ConnectionRefused;
+    case ServerProbe::Outcome::HostNotFound:
+        result->providerText = probe.socketError;
+        return ConnectionFailure::HostNotFound;
+    case ServerProbe::Outcome::NoAnswer:
+        return ConnectionFailure::NoAnswer;
+    case ServerProbe::Outcome::TooLarge:
+        return ConnectionFailure::AnswerTooLarge;
+    case ServerProbe::Outcome::CutShort:
+        result->providerText = probe.socketError;
+        return ConnectionFailure::AnswerCutShort;
+    case ServerProbe::Outcome::NotTds:
+    case ServerProbe::Outcome::Answered:
+        break;
+    }
+    if (probe.outcome == ServerProbe::Outcome::Answered && !probe.offersEncryption &&
+        options.requireEncryption)
+        return ConnectionFailure::NotEncrypted;
+    return ConnectionFailure::None;
+}
+
+// The driver's login, after the probe, within what is left of the attempt's time.
+ConnectionFailure openDriver(const Attempt &attempt, QSqlDatabase &db, const ServerAddress &address,
+                             const ConnectionTarget &target, const ConnectionOptions &options,
+                             ConnectionResult *result)
+{
+    const ServerProbe &probe = result->server;
+    ConnectionOptions driverOptions = options;
+    driverOptions.knownServer.reset();
+    const QString tdsVersion = probe.outcome == ServerProbe::Outcome::Answered
+                                   ? probe.tdsVersion()
+                                   : QStringLiteral("7.4");
+    driverOptions.tdsVersion = tdsVersion;
+    // Whole seconds already spent come off; the few milliseconds of our PRELOGIN do not.
+    const int secondsLeft =
+        qMax(1, options.loginTimeoutSeconds - int(attempt.clock.elapsed() / 1000));
+    db.close();
+    db.setDatabaseName(driverString(address, target, driverOptions));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secondsLeft));
+    const DriverOpen opened = openDriverWithin(db, address.port.toUShort(), attempt.deadline);
+    if (opened == DriverOpen::TimedOut)
+        return probe.outcome == ServerProbe::Outcome::Answered ? ConnectionFailure::LoginUnfinished
+                                                               : ConnectionFailure::NoAnswer;
+    if (opened == DriverOpen::Opened) {
+        result->tdsVersion = tdsVersion;
+        result->tlsVersion = probe.offersEncryption ? probe.tlsVersion : QString();
+        if (probe.offersEncryption && result->tlsVersion.isEmpty())
+            result->tlsVersion = QStringLiteral("TLS");
+        return ConnectionFailure::None;
+    }
+    const QSqlError sqlError = db.lastError();
+    result->providerText =
+        sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText();
+    // The first message's number; the texts are SQL Server's own, should another come first.
+    const QString code = sqlError.nativeErrorCode();
+    if (code == QLatin1String("4060") ||
+        result->providerText.contains(QLatin1String("Cannot open database")))
+        return ConnectionFailure::DatabaseMissing;
+    if (code == QLatin1String("18456") ||
+        result->providerText.contains(QLatin1String("Login failed for user")))
+        return ConnectionFailure::LoginRefused;
+    if (!probe.tlsError.isEmpty()) {
+        result->providerText += QStringLiteral(" (TLS: ") + probe.tlsError + QLatin1Char(')');
+        return ConnectionFailure::TlsFailed;
+    }
+    if (attempt.clock.elapsed() >= attempt.timeoutMs)
+        return ConnectionFailure::NoAnswer;
+    return ConnectionFailure::Other;
+}
+
 } // namespace
 
 QString BuildConnectionString(const ServerSettings &settings, const QString &catalog)
@@ -144,110 +263,47 @@ bool freeTdsConnectionString(const ConnectionTarget &target, const ConnectionOpt
 }
 
 bool openConnection(const QString &connectionName, const ConnectionTarget &target,
+                    const ConnectionOptions &options, ConnectionResult *result, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    return openConnection(db, target, options, result, error);
+}
+
+bool openConnection(QSqlDatabase db, const ConnectionTarget &target,
                     const ConnectionOptions &options, ConnectionResult *resultOut, QString *error)
 {
     ConnectionResult local;
     ConnectionResult &result = resultOut ? *resultOut : local;
     result = ConnectionResult();
     result.loginTimeoutSeconds = options.loginTimeoutSeconds;
-    // Refused before anything was sent, and said in the words of the step that refused.
-    auto failWith = [&](ConnectionFailure failure, const QString &text) {
-        result.failure = failure;
-        return common::fail(error, text);
+    // Blanks at a value's end or " ;" in it are the usual cause, and are said with the reason.
+    const QString hints = messages::valueHints(target);
+    auto withHints = [&](const QString &text) {
+        return hints.isEmpty() ? text : messages::sentence(text) + hints;
     };
-    auto fail = [&](ConnectionFailure failure) {
-        result.failure = failure;
-        return common::fail(error, messages::connectionFailure(result, target.catalog));
-    };
-    QString reason;
+    QString refusal;
     ServerAddress address;
-    if (!resolveTarget(target, &address, &reason))
-        return failWith(ConnectionFailure::Setting, reason);
-    QElapsedTimer clock;
-    clock.start();
-    const int timeoutMs = options.loginTimeoutSeconds * 1000;
-    if (!address.instance.isEmpty()) {
-        // FreeTDS can ask the Browser itself, but it keeps asking for 16 seconds whatever the
-        // login time-out, and then names neither the instance nor the Browser.
-        QString browserError;
-        BrowserAnswer answer;
-        if (!lookUpInstancePort(address.host, address.instance, timeoutMs, &answer,
-                                &browserError)) {
-            return failWith(answer.outcome == BrowserAnswer::Outcome::HostNotFound
-                                ? ConnectionFailure::HostNotFound
-                                : ConnectionFailure::UnknownInstance,
-                            browserError);
-        }
-        // The driver is given the port, and so never asks the Browser itself.
-        address.port = QString::number(answer.port);
-        address.instance.clear();
+    if (!resolveTarget(target, &address, &refusal)) {
+        result.failure = ConnectionFailure::Setting;
+        return common::fail(error, withHints(refusal));
+    }
+    const Attempt attempt(options.loginTimeoutSeconds);
+    ConnectionFailure failure = findInstancePort(attempt, &address, &refusal);
+    if (failure != ConnectionFailure::None) {
+        // Said in the words of the step that refused.
+        result.failure = failure;
+        return common::fail(error, withHints(refusal));
     }
     result.endpoint = address.host + QLatin1Char(',') + address.port;
-
-    // Our own PRELOGIN first: it tells a port that refuses or a server that never answers
-    // without loading the driver, whether the password would go in clear, and which version
-    // SQL Server 2000 needs, whose failed login FreeTDS 1.3.17 as 7.4 waits out to the end.
-    result.server = options.knownServer ? *options.knownServer
-                                        : probeServer(address.host, address.port.toUShort(),
-                                                      qMax(1, int(timeoutMs - clock.elapsed())));
-    const ServerProbe &probe = result.server;
-    switch (probe.outcome) {
-    case ServerProbe::Outcome::Refused:
-        result.providerText = probe.socketError;
-        return fail(ConnectionFailure::ConnectionRefused);
-    case ServerProbe::Outcome::HostNotFound:
-        result.providerText = probe.socketError;
-        return fail(ConnectionFailure::HostNotFound);
-    case ServerProbe::Outcome::NoAnswer:
-        return fail(ConnectionFailure::NoAnswer);
-    case ServerProbe::Outcome::NotTds:
-    case ServerProbe::Outcome::Answered:
-        break;
-    }
-    if (probe.outcome == ServerProbe::Outcome::Answered && !probe.offersEncryption &&
-        options.requireEncryption)
-        return fail(ConnectionFailure::NotEncrypted);
-
-    ConnectionOptions driverOptions = options;
-    driverOptions.knownServer.reset();
-    const QString tdsVersion = probe.outcome == ServerProbe::Outcome::Answered
-                                   ? probe.tdsVersion()
-                                   : QStringLiteral("7.4");
-    driverOptions.tdsVersion = tdsVersion;
-    // Whole seconds already spent come off; the few milliseconds of our PRELOGIN do not.
-    const int secondsLeft = qMax(1, options.loginTimeoutSeconds - int(clock.elapsed() / 1000));
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-                          ? QSqlDatabase::database(connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-    db.close();
-    db.setDatabaseName(driverString(address, target, driverOptions));
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secondsLeft));
-    if (db.open()) {
-        result.failure = ConnectionFailure::None;
-        result.tdsVersion = tdsVersion;
-        result.tlsVersion = probe.offersEncryption ? probe.tlsVersion : QString();
-        if (probe.offersEncryption && result.tlsVersion.isEmpty())
-            result.tlsVersion = QStringLiteral("TLS");
+    failure = probe(attempt, address, options, &result);
+    if (failure == ConnectionFailure::None)
+        failure = openDriver(attempt, db, address, target, options, &result);
+    result.failure = failure;
+    if (failure == ConnectionFailure::None)
         return true;
-    }
-    const QSqlError sqlError = db.lastError();
-    result.providerText =
-        sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText();
-    // The first message's number; the texts are SQL Server's own, should another come first.
-    const QString code = sqlError.nativeErrorCode();
-    if (code == QLatin1String("4060") ||
-        result.providerText.contains(QLatin1String("Cannot open database")))
-        return fail(ConnectionFailure::DatabaseMissing);
-    if (code == QLatin1String("18456") ||
-        result.providerText.contains(QLatin1String("Login failed for user")))
-        return fail(ConnectionFailure::LoginRefused);
-    if (!probe.tlsError.isEmpty()) {
-        result.providerText += QStringLiteral(" (TLS: ") + probe.tlsError + QLatin1Char(')');
-        return fail(ConnectionFailure::TlsFailed);
-    }
-    if (clock.elapsed() >= timeoutMs)
-        return fail(ConnectionFailure::NoAnswer);
-    return fail(ConnectionFailure::Other);
+    return common::fail(error, withHints(messages::connectionFailure(result, target.catalog)));
 }
 
 } // namespace common

@@ -12,20 +12,6 @@ const QString TDM_Form::Master_Con = QStringLiteral("Master_Con");
 const QString TDM_Form::ADOConnection1 = QStringLiteral("ADOConnection1");
 
 namespace {
-// Where the player's and the shell's checks differ.
-struct OpenSequence
-{
-    // Whether an application connection left open is closed before master is tried, or after.
-    bool closeBeforeMaster;
-    // The shell gives up, saying nothing, when there is no connection text.
-    bool stopWithoutConnectionString;
-};
-
-OpenSequence openSequence(Reader reader)
-{
-    return reader == Reader::Player ? OpenSequence{true, false} : OpenSequence{false, true};
-}
-
 void closeIfAdded(const QString &connectionName)
 {
     if (QSqlDatabase::contains(connectionName))
@@ -40,8 +26,8 @@ bool fail(QString *error, const QString &text)
 }
 } // namespace
 
-TDM_Form::TDM_Form(Reader reader, const QString &folder, QObject *parent)
-    : QObject(parent), m_reader(reader), m_configFile(configFilePath(folder))
+TDM_Form::TDM_Form(const ReaderPolicy &policy, const QString &folder, QObject *parent)
+    : QObject(parent), m_policy(policy), m_configFile(configFilePath(folder))
 {
     DataModuleCreate();
 }
@@ -69,7 +55,7 @@ void TDM_Form::DataModuleCreate()
         m_configError = messages::configUnreadable(error);
         return;
     }
-    m_settings = readServerSettings(ini, m_reader);
+    m_settings = readServerSettings(ini, m_policy);
 }
 
 QString TDM_Form::BuildConnectionString(const QString &catalog) const
@@ -109,14 +95,13 @@ bool TDM_Form::OpenDatabases(QString *error, QString *detail)
     m_failedSilently = false;
     if (!m_configError.isEmpty())
         return fail(error, m_configError);
-    const OpenSequence sequence = openSequence(m_reader);
-    if (sequence.closeBeforeMaster)
+    if (m_policy.closeBeforeMaster)
         closeIfAdded(ADOConnection1);
     if (!openMaster(error, detail))
         return false;
-    if (!sequence.closeBeforeMaster)
+    if (!m_policy.closeBeforeMaster)
         closeIfAdded(ADOConnection1);
-    if (sequence.stopWithoutConnectionString &&
+    if (m_policy.stopWithoutConnectionString &&
         BuildConnectionString(m_settings.DataBase).isEmpty()) {
         m_failedSilently = true;
         return false;
@@ -126,7 +111,7 @@ bool TDM_Form::OpenDatabases(QString *error, QString *detail)
         if (detail)
             *detail = why;
         const QString text = m_login.providerText.isEmpty() ? why : m_login.providerText;
-        return fail(error, messages::databaseFailed(m_reader) + text);
+        return fail(error, m_policy.databaseFailed + text);
     }
     return true;
 }

@@ -15,7 +15,7 @@ class TDM_Form : public QObject
     Q_OBJECT
 public:
     // folder: the executable's folder with its trailing separator.
-    TDM_Form(Reader reader, const QString &folder, QObject *parent = nullptr);
+    TDM_Form(const ReaderPolicy &policy, const QString &folder, QObject *parent = nullptr);
     ~TDM_Form() override;
 
     static const QString Master_Con;
@@ -50,7 +50,7 @@ private:
     bool open(const QString &connectionName, const QString &catalog, const ConnectionResult *before,
               ConnectionResult *result, QString *error);
 
-    Reader m_reader;
+    ReaderPolicy m_policy;
     QString m_configFile;
     ServerSettings m_settings;
     QString m_configNotice;

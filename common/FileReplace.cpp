@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -224,6 +225,22 @@ private:
     bool m_renamed = false;
 };
 
+// Held while stale copies are removed and a copy is made and locked: between mkostemp and
+// its flock a fresh copy is unlocked, and another saver would take it for a stale one.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd.get() >= 0)
+            ::flock(m_fd.get(), LOCK_EX);
+    }
+
+private:
+    Descriptor m_fd;
+};
+
 void syncFolder(const QString &folder)
 {
     const Descriptor fd(
@@ -285,8 +302,13 @@ bool replaceFile(const QString &path, qint64 maxSize,
     }
 
     const QFileInfo info(target);
-    removeStaleCopies(info.absolutePath(), info.fileName());
-    TemporaryCopy copy(target);
+    std::unique_ptr<TemporaryCopy> made;
+    {
+        const FolderLock folderLock(info.absolutePath());
+        removeStaleCopies(info.absolutePath(), info.fileName());
+        made = std::make_unique<TemporaryCopy>(target);
+    }
+    TemporaryCopy &copy = *made;
     if (copy.fd() < 0) {
         setError(error, systemReason(path, errno));
         return false;

@@ -56,30 +56,113 @@ struct Line
     qsizetype next = 0;  // offset of the following line
 };
 
-// CR LF, LF and a lone CR each end a line, as they do for Windows' profile functions.
-std::vector<Line> splitLines(const QByteArray &bytes, qsizetype start, IniFile::Encoding encoding)
+// The lines of a file one after another, never all of them at once: a file of millions of
+// blank lines is read in one pass and little memory. CR LF, LF and a lone CR each end a
+// line, as they do for Windows' profile functions.
+class Lines
 {
-    std::vector<Line> lines;
-    const qsizetype unit = unitSize(encoding);
-    const qsizetype size = bytes.size();
-    auto at = [&](qsizetype pos) { return unitAt(bytes, pos, encoding); };
-    qsizetype pos = start;
-    while (pos < size) {
-        Line line;
-        line.begin = pos;
-        qsizetype end = pos;
-        while (end < size && at(end) != u'\n' && at(end) != u'\r')
-            end += unit;
-        line.end = end;
-        if (end < size && at(end) == u'\r' && end + unit < size && at(end + unit) == u'\n')
-            line.next = end + 2 * unit;
-        else
-            line.next = qMin(end + unit, size);
-        lines.push_back(line);
-        pos = line.next;
+public:
+    Lines(const QByteArray &bytes, qsizetype start, IniFile::Encoding encoding)
+        : m_bytes(bytes), m_encoding(encoding), m_unit(unitSize(encoding)), m_pos(start)
+    {
     }
-    return lines;
-}
+
+    bool next(Line *line)
+    {
+        const qsizetype size = m_bytes.size();
+        if (m_pos >= size)
+            return false;
+        line->begin = m_pos;
+        qsizetype end = m_pos;
+        if (m_unit == 1) {
+            const char *data = m_bytes.constData();
+            while (end < size && data[end] != '\n' && data[end] != '\r')
+                ++end;
+        } else {
+            while (end < size && at(end) != u'\n' && at(end) != u'\r')
+                end += m_unit;
+        }
+        line->end = end;
+        if (end < size && at(end) == u'\r' && end + m_unit < size && at(end + m_unit) == u'\n')
+            line->next = end + 2 * m_unit;
+        else
+            line->next = qMin(end + m_unit, size);
+        m_pos = line->next;
+        return true;
+    }
+
+    // The line's text, as IniFile::decode gives it. ASCII needs no decoder, and the one
+    // for other text is made once per pass, not once per line.
+    QString text(const Line &line)
+    {
+        const char *data = m_bytes.constData() + line.begin;
+        const qsizetype size = line.end - line.begin;
+        if (m_unit == 1 && isAscii(data, size))
+            return QString::fromLatin1(data, size);
+        const QByteArrayView bytes(data, size);
+        if (m_encoding == IniFile::Encoding::Gb18030) {
+            if (!m_gb18030)
+                m_gb18030.emplace("GB18030");
+            m_gb18030->resetState();
+            return m_gb18030->decode(bytes);
+        }
+        return IniFile::decode(bytes.toByteArray(), m_encoding);
+    }
+
+    static constexpr int kBlank = -1;   // blank by its bytes alone
+    static constexpr int kUnknown = -2; // the text must be decoded to tell
+
+    // The first character of the line's trimmed text, where its bytes tell it: an ASCII one.
+    int firstUnblank(const Line &line) const
+    {
+        if (m_unit != 1)
+            return kUnknown;
+        const char *data = m_bytes.constData();
+        qsizetype i = line.begin;
+        while (i < line.end && isAsciiSpace(data[i]))
+            ++i;
+        if (i == line.end)
+            return kBlank;
+        const auto c = static_cast<unsigned char>(data[i]);
+        return c < 0x80 ? int(c) : kUnknown;
+    }
+
+    // Whether the line is blank; its text when it is not. Leading ASCII blanks up to the
+    // line's end need no decoding.
+    bool blank(const Line &line, QString *text)
+    {
+        if (m_unit == 1) {
+            const char *data = m_bytes.constData();
+            qsizetype i = line.begin;
+            while (i < line.end && isAsciiSpace(data[i]))
+                ++i;
+            if (i == line.end)
+                return true;
+        }
+        *text = this->text(line);
+        return text->trimmed().isEmpty();
+    }
+
+private:
+    static bool isAscii(const char *data, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (static_cast<unsigned char>(data[i]) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+    // What QString::trimmed() removes among ASCII characters.
+    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    char16_t at(qsizetype pos) const { return unitAt(m_bytes, pos, m_encoding); }
+
+    const QByteArray &m_bytes;
+    IniFile::Encoding m_encoding;
+    qsizetype m_unit;
+    qsizetype m_pos;
+    std::optional<QStringDecoder> m_gb18030;
+};
 
 // Section name of a "[name]" line, if it is one.
 std::optional<QString> sectionName(const QString &text)
@@ -112,14 +195,14 @@ bool endsWithLineEnd(const QByteArray &bytes, IniFile::Encoding encoding)
     return last == u'\n' || last == u'\r';
 }
 
-// The parsed file: raw bytes, where its content starts (after a BOM) and its lines.
+// The file's bytes, where its content starts (after a BOM) and the encoding they are read in.
 struct Parsed
 {
     QByteArray bytes;
     IniFile::Encoding encoding = IniFile::Encoding::Gb18030;
     qsizetype contentStart = 0;
-    std::vector<Line> lines;
-    std::vector<QString> texts;
+
+    Lines lines() const { return Lines(bytes, contentStart, encoding); }
 };
 
 Parsed parse(QByteArray bytes, std::optional<IniFile::Encoding> encoding = std::nullopt)
@@ -132,45 +215,101 @@ Parsed parse(QByteArray bytes, std::optional<IniFile::Encoding> encoding = std::
         bytes.chop(1);
     p.contentStart = bomSize(bytes, p.encoding);
     p.bytes = std::move(bytes);
-    p.lines = splitLines(p.bytes, p.contentStart, p.encoding);
-    p.texts.reserve(p.lines.size());
-    for (const Line &line : p.lines)
-        p.texts.push_back(
-            IniFile::decode(p.bytes.mid(line.begin, line.end - line.begin), p.encoding));
     return p;
+}
+
+bool isQuoted(const QString &value)
+{
+    return value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+           value.endsWith(QLatin1Char('"'));
+}
+
+// As Windows reads a value: one pair of double quotes around it is taken off.
+QString unquoted(const QString &value)
+{
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// What is written so that unquoted() reads value back.
+QString quotedIfNeeded(const QString &value)
+{
+    return isQuoted(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 struct Location
 {
-    std::optional<size_t> section; // index of the section's header line
-    std::optional<size_t> key;     // index of the key's line
-    size_t lastContent = 0;        // last non-blank line of the section
+    bool section = false; // whether the section is there
+    // Each key's line and its text, when the section has it.
+    std::vector<std::optional<Line>> keys;
+    std::vector<QString> keyTexts;
+    Line lastContent; // last non-blank line of the section
 };
 
-Location locate(const Parsed &p, const QString &section, const QString &key)
+// Whether a line whose trimmed text starts with the ASCII character c may hold one of keys:
+// a name of ours only compares equal to a name with the same first letter.
+bool mayHoldKey(char c, const QStringList &keys, const Location &loc)
+{
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (loc.keys[size_t(i)])
+            continue;
+        const QString name = keys[i].trimmed();
+        if (name.isEmpty() || name[0].unicode() >= 0x80 ||
+            name[0].toLower() == QChar::fromLatin1(c).toLower())
+            return true;
+    }
+    return false;
+}
+
+// One pass for every key of the section; it ends once each is found, or at the next section.
+// Lines whose first character is ASCII are decoded only when they may matter.
+Location locate(const Parsed &p, const QString &section, const QStringList &keys)
 {
     Location loc;
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        const QString &text = p.texts[i];
+    loc.keys.resize(size_t(keys.size()));
+    loc.keyTexts.resize(size_t(keys.size()));
+    qsizetype found = 0;
+    Lines lines = p.lines();
+    Line line;
+    QString text;
+    while (lines.next(&line)) {
+        const int first = lines.firstUnblank(line);
+        // A blank line is no section, no key, and not the section's last content.
+        if (first == Lines::kBlank)
+            continue;
+        if (first != Lines::kUnknown && first != '[') {
+            if (!loc.section)
+                continue;
+            loc.lastContent = line;
+            if (first == ';' || !mayHoldKey(char(first), keys, loc))
+                continue;
+        }
+        if (lines.blank(line, &text))
+            continue;
         if (const auto name = sectionName(text)) {
             if (loc.section)
                 break; // the next section starts
             if (sameName(*name, section)) {
-                loc.section = i;
-                loc.lastContent = i;
+                loc.section = true;
+                loc.lastContent = line;
             }
             continue;
         }
         if (!loc.section)
             continue;
-        if (!text.trimmed().isEmpty())
-            loc.lastContent = i;
+        loc.lastContent = line;
         if (isComment(text))
             continue;
         const qsizetype eq = text.indexOf(QLatin1Char('='));
-        if (eq >= 0 && sameName(text.left(eq), key)) {
-            loc.key = i;
-            return loc;
+        if (eq < 0)
+            continue;
+        const QString name = text.left(eq);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (!loc.keys[size_t(i)] && sameName(name, keys[i])) {
+                loc.keys[size_t(i)] = line;
+                loc.keyTexts[size_t(i)] = text;
+                if (++found == keys.size())
+                    return loc;
+            }
         }
     }
     return loc;
@@ -178,7 +317,9 @@ Location locate(const Parsed &p, const QString &section, const QString &key)
 
 QByteArray lineEndingOf(const Parsed &p)
 {
-    for (const Line &line : p.lines) {
+    Lines lines = p.lines();
+    Line line;
+    while (lines.next(&line)) {
         if (line.next > line.end)
             return p.bytes.mid(line.end, line.next - line.end);
     }
@@ -188,33 +329,32 @@ QByteArray lineEndingOf(const Parsed &p)
 QByteArray withValue(const Parsed &p, const QString &section, const QString &key,
                      const QString &value, IniFile::Encoding encoding)
 {
-    const Location loc = locate(p, section, key);
-    const QByteArray eol = lineEndingOf(p);
+    const Location loc = locate(p, section, {key});
     QByteArray out;
-    if (loc.key) {
-        const Line &line = p.lines[*loc.key];
-        const QString &text = p.texts[*loc.key];
-        const QString keyPart = text.left(text.indexOf(QLatin1Char('=')));
+    if (loc.keys[0]) {
+        const Line &line = *loc.keys[0];
+        const QString keyPart = loc.keyTexts[0].left(loc.keyTexts[0].indexOf(QLatin1Char('=')));
         out = p.bytes.left(line.begin);
-        out += IniFile::encode(keyPart + QLatin1Char('=') + value, encoding);
-        out += p.bytes.mid(line.end);
+        out += IniFile::encode(keyPart + QLatin1Char('=') + quotedIfNeeded(value), encoding);
+        out += QByteArrayView(p.bytes).sliced(line.end);
     } else if (loc.section) {
-        const Line &after = p.lines[loc.lastContent];
+        const Line &after = loc.lastContent;
         out = p.bytes.left(after.next);
         // The line it follows gives the new line its end: a lone CR of the file's first line
         // would pair with an LF that follows into one line end, and a line would be lost.
         const QByteArray own = p.bytes.mid(after.end, after.next - after.end);
+        const QByteArray eol = own.isEmpty() ? lineEndingOf(p) : own;
         if (own.isEmpty()) // last line of the file had no line end
             out += eol;
-        out +=
-            IniFile::encode(key + QLatin1Char('=') + value, encoding) + (own.isEmpty() ? eol : own);
-        out += p.bytes.mid(after.next);
+        out += IniFile::encode(key + QLatin1Char('=') + quotedIfNeeded(value), encoding) + eol;
+        out += QByteArrayView(p.bytes).sliced(after.next);
     } else {
+        const QByteArray eol = lineEndingOf(p);
         out = p.bytes;
         if (out.size() > p.contentStart && !endsWithLineEnd(out, encoding))
             out += eol;
         out += IniFile::encode(QLatin1Char('[') + section + QLatin1Char(']'), encoding) + eol;
-        out += IniFile::encode(key + QLatin1Char('=') + value, encoding) + eol;
+        out += IniFile::encode(key + QLatin1Char('=') + quotedIfNeeded(value), encoding) + eol;
     }
     return out;
 }
@@ -223,10 +363,11 @@ QByteArray withValue(const Parsed &p, const QString &section, const QString &key
 QByteArray reencodedAsUtf8(const Parsed &p)
 {
     QByteArray out = p.bytes.left(p.contentStart);
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        const Line &line = p.lines[i];
-        out += p.texts[i].toUtf8();
-        out += p.bytes.mid(line.end, line.next - line.end);
+    Lines lines = p.lines();
+    Line line;
+    while (lines.next(&line)) {
+        out += lines.text(line).toUtf8();
+        out += QByteArrayView(p.bytes).sliced(line.end, line.next - line.end);
     }
     return out;
 }
@@ -330,12 +471,23 @@ QByteArray IniFile::withValues(const QByteArray &content, const QString &section
 QString IniFile::readString(const QByteArray &content, const QString &section, const QString &key,
                             const QString &defaultValue)
 {
-    const Parsed p = parse(content);
-    const Location loc = locate(p, section, key);
-    if (!loc.key)
-        return defaultValue;
-    const QString &text = p.texts[*loc.key];
-    return text.mid(text.indexOf(QLatin1Char('=')) + 1);
+    return readStrings(content, section, {{key, defaultValue}}).constFirst();
+}
+
+QStringList IniFile::readStrings(const QByteArray &content, const QString &section,
+                                 const Values &keysAndDefaults)
+{
+    QStringList keys;
+    for (const auto &[key, defaultValue] : keysAndDefaults)
+        keys.append(key);
+    const Location loc = locate(parse(content), section, keys);
+    QStringList values;
+    for (size_t i = 0; i < loc.keys.size(); ++i) {
+        const QString &text = loc.keyTexts[i];
+        values.append(loc.keys[i] ? unquoted(text.mid(text.indexOf(QLatin1Char('=')) + 1))
+                                  : keysAndDefaults[qsizetype(i)].second);
+    }
+    return values;
 }
 
 bool IniFile::load(QString *error)
@@ -348,6 +500,11 @@ QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
     return readString(m_content, section, key, defaultValue);
+}
+
+QStringList IniFile::readStrings(const QString &section, const Values &keysAndDefaults) const
+{
+    return readStrings(m_content, section, keysAndDefaults);
 }
 
 bool IniFile::writeStrings(const QString &section, const Values &values, QString *error)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -10,7 +11,9 @@
 namespace common {
 
 // An initialisation file with the Windows profile-file rules: names compared
-// case-insensitively (first match wins), values read exactly as stored, and
+// case-insensitively (first match wins), values read as stored but for one pair of double
+// quotes around them, which is taken off (a value that has such a pair is written with one
+// more), and
 // writes that change only the lines concerned. Nothing is held open between calls.
 class IniFile
 {
@@ -37,6 +40,7 @@ public:
     // From the content load() read; the default when the key is absent.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
+    QStringList readStrings(const QString &section, const Values &keysAndDefaults) const;
 
     // Sets every key of values in the section in one atomic replace of the file: each key's
     // line is replaced, or added to its section, or the section is added (creating the
@@ -54,6 +58,10 @@ public:
                                  const Values &values);
     static QString readString(const QByteArray &content, const QString &section, const QString &key,
                               const QString &defaultValue);
+    // Several keys of one section in one pass over the content, each as readString reads it;
+    // Values holds each key with its default.
+    static QStringList readStrings(const QByteArray &content, const QString &section,
+                                   const Values &keysAndDefaults);
 
     // The encoding the file's bytes are taken to be in: UTF-16 (either order) or UTF-8 by
     // their byte-order mark, else UTF-8 or code page 936; a missing file is code page 936.

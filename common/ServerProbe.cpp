@@ -1,6 +1,7 @@
 #include "ServerProbe.h"
 
 #include <QDeadlineTimer>
+#include <QMetaEnum>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -46,29 +47,86 @@ QByteArray preLogin()
     return table + char(0xFF) + data;
 }
 
-// Reads one whole TDS message of the given type; false on time-out, close or anything else.
-bool readMessage(QTcpSocket &socket, quint8 type, const QDeadlineTimer &deadline,
-                 QByteArray *message)
+// PRELOGIN's offsets are 16 bits, so its answer is never larger; a TLS flight carries a
+// certificate chain, which no school's server makes larger than this.
+constexpr qsizetype kMaxPreLoginAnswer = 65535;
+constexpr qsizetype kMaxHandshakeMessage = 1024 * 1024;
+
+enum class Read { Whole, TimedOut, Closed, CutShort, TooLarge, NotTds };
+
+// Reads one whole TDS message of the given type, never more than maxBytes of it.
+Read readMessage(QTcpSocket &socket, quint8 type, const QDeadlineTimer &deadline,
+                 qsizetype maxBytes, QByteArray *message)
 {
     QByteArray buffer;
+    bool started = false;
     for (;;) {
         while (buffer.size() >= 8) {
             const int length = qFromBigEndian<quint16>(buffer.constData() + 2);
             if (quint8(buffer[0]) != type || length < 8)
-                return false;
+                return Read::NotTds;
+            if (message->size() + length - 8 > maxBytes)
+                return Read::TooLarge;
             if (buffer.size() < length)
                 break;
             message->append(buffer.constData() + 8, length - 8);
             const bool last = quint8(buffer[1]) & kEndOfMessage;
             buffer.remove(0, length);
             if (last)
-                return buffer.isEmpty();
+                return buffer.isEmpty() ? Read::Whole : Read::NotTds;
         }
         if (socket.bytesAvailable() == 0 &&
-            !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
-            return false;
-        buffer += socket.readAll();
+            !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))) {
+            if (deadline.hasExpired() || socket.error() == QAbstractSocket::SocketTimeoutError)
+                return Read::TimedOut;
+            return started ? Read::CutShort : Read::Closed;
+        }
+        // At most one packet ahead of what is kept: a flood is never buffered.
+        buffer += socket.read(qMax<qint64>(8, 65535 - buffer.size()));
+        started = started || !buffer.isEmpty();
     }
+}
+
+ServerProbe::Outcome outcomeOf(Read read)
+{
+    switch (read) {
+    case Read::TimedOut:
+        return ServerProbe::Outcome::NoAnswer;
+    case Read::TooLarge:
+        return ServerProbe::Outcome::TooLarge;
+    case Read::CutShort:
+        return ServerProbe::Outcome::CutShort;
+    case Read::Whole:
+        return ServerProbe::Outcome::Answered;
+    case Read::Closed:
+    case Read::NotTds:
+        break;
+    }
+    return ServerProbe::Outcome::NotTds;
+}
+
+// The system's words in English whatever translation the program has loaded, as the driver
+// gives its own: the window and --check then say the same.
+QString socketText(const QTcpSocket &socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("Host not found");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("The remote host closed the connection");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("Socket operation timed out");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("Network unreachable");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("Permission denied");
+    default:
+        break;
+    }
+    return QString::fromLatin1(
+        QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(socket.error()));
 }
 
 struct Answer
@@ -124,7 +182,10 @@ public:
     Handshake(const Handshake &) = delete;
     Handshake &operator=(const Handshake &) = delete;
 
-    bool run(QTcpSocket &socket, const QDeadlineTimer &deadline, QString *version, QString *error)
+    // A failure of TLS itself is an error and the outcome stays Answered: the driver says
+    // it in its own words. A server that stops answering, or answers too much, ends the probe.
+    bool run(QTcpSocket &socket, const QDeadlineTimer &deadline, QString *version, QString *error,
+             ServerProbe::Outcome *outcome)
     {
         for (;;) {
             const int rc = gnutls_handshake(m_session);
@@ -142,10 +203,12 @@ public:
                 *error = QString::fromLatin1(gnutls_strerror(rc));
                 return false;
             }
-            if (!readMessage(socket, kPreLogin, deadline, &m_in)) {
-                *error = socket.state() == QAbstractSocket::ConnectedState
-                             ? QStringLiteral("the server sent no answer in time")
-                             : socket.errorString();
+            const Read read = readMessage(socket, kPreLogin, deadline, kMaxHandshakeMessage, &m_in);
+            if (read != Read::Whole) {
+                *outcome = outcomeOf(read);
+                *error = *outcome == ServerProbe::Outcome::NotTds ? socketText(socket) : QString();
+                if (*outcome == ServerProbe::Outcome::NotTds)
+                    *outcome = ServerProbe::Outcome::Answered;
                 return false;
             }
         }
@@ -198,6 +261,7 @@ ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs)
     timeoutMs = qMax(1, timeoutMs);
     const QDeadlineTimer deadline(timeoutMs);
     QTcpSocket socket;
+    socket.setReadBufferSize(65536);
     socket.connectToHost(host, port);
     if (!socket.waitForConnected(timeoutMs)) {
         switch (socket.error()) {
@@ -214,15 +278,17 @@ ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs)
             probe.outcome = ServerProbe::Outcome::Refused;
             break;
         }
-        probe.socketError = socket.errorString();
+        probe.socketError = socketText(socket);
         return probe;
     }
     socket.write(packet(kPreLogin, preLogin()));
     QByteArray message;
-    if (!readMessage(socket, kTabularResult, deadline, &message)) {
-        const bool waited = deadline.hasExpired();
-        probe.outcome = waited ? ServerProbe::Outcome::NoAnswer : ServerProbe::Outcome::NotTds;
-        probe.socketError = waited ? QString() : socket.errorString();
+    const Read read = readMessage(socket, kTabularResult, deadline, kMaxPreLoginAnswer, &message);
+    if (read != Read::Whole) {
+        probe.outcome = outcomeOf(read);
+        if (read == Read::Closed || read == Read::CutShort)
+            probe.socketError = socketText(socket);
+        socket.abort();
         return probe;
     }
     const Answer answer = parseAnswer(message);
@@ -235,7 +301,7 @@ ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs)
     probe.offersEncryption = answer.encryption != kEncryptNotSupported;
     if (probe.offersEncryption) {
         Handshake handshake;
-        handshake.run(socket, deadline, &probe.tlsVersion, &probe.tlsError);
+        handshake.run(socket, deadline, &probe.tlsVersion, &probe.tlsError, &probe.outcome);
     }
     socket.abort();
     return probe;

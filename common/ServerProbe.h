@@ -9,7 +9,9 @@ namespace common {
 // the TLS version a handshake reaches.
 struct ServerProbe
 {
-    enum class Outcome { Answered, HostNotFound, Refused, NoAnswer, NotTds };
+    // TooLarge: a message past what TDS allows or the check needs, refused unread;
+    // CutShort: the connection closed inside a message. Either may come in PRELOGIN or TLS.
+    enum class Outcome { Answered, HostNotFound, Refused, NoAnswer, NotTds, TooLarge, CutShort };
     Outcome outcome = Outcome::NoAnswer;
     // The product's major version from PRELOGIN: 8 is SQL Server 2000, 15 is 2019.
     int productMajor = 0;
@@ -26,7 +28,7 @@ struct ServerProbe
 
 // Connects to host:port, sends a PRELOGIN that asks for encryption as FreeTDS does, and runs
 // the TLS handshake inside PRELOGIN packets when the server offers encryption. Nothing of the
-// login is sent. Everything within timeoutMs.
+// login is sent. Everything within timeoutMs, however slowly or much the server sends.
 ServerProbe probeServer(const QString &host, quint16 port, int timeoutMs);
 
 } // namespace common

@@ -9,32 +9,69 @@ namespace common {
 
 namespace {
 const QString kServer = QStringLiteral("Server");
+
+// The keys of [Server] a program may read, with their defaults; DataBase's is the policy's.
+struct Key
+{
+    QString ServerSettings::*field;
+    QString name;
+    QString fallback;
+};
+
+const QList<Key> &serverKeys()
+{
+    static const QList<Key> keys{
+        {&ServerSettings::ServerName, QStringLiteral("ServerName"), QStringLiteral(".")},
+        {&ServerSettings::UserName, QStringLiteral("UserName"), QStringLiteral("sa")},
+        {&ServerSettings::UserPassword, QStringLiteral("UserPassword"), QString()},
+        {nullptr, QStringLiteral("Encrypt"), QString()},
+        {&ServerSettings::DataBase, QStringLiteral("DataBase"), QString()},
+    };
+    return keys;
 }
 
-ServerSettings readServerSettings(const IniFile &ini, Reader reader)
+const QList<Key> &webServerKeys()
 {
-    ServerSettings s;
-    s.ServerName = ini.readString(kServer, QStringLiteral("ServerName"), QStringLiteral("."));
-    s.UserName = ini.readString(kServer, QStringLiteral("UserName"), QStringLiteral("sa"));
-    s.UserPassword = ini.readString(kServer, QStringLiteral("UserPassword"), QString());
-    const QString encrypt = ini.readString(kServer, QStringLiteral("Encrypt"), QString()).trimmed();
-    s.Encrypt = encrypt.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-                encrypt.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                encrypt == QLatin1String("1");
-    if (reader == Reader::Player) {
-        s.DataBase =
-            ini.readString(kServer, QStringLiteral("DataBase"), QStringLiteral("TovrelDemo"));
-        return s;
+    static const QList<Key> keys{
+        {&ServerSettings::InsuranceIP, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1")},
+        {&ServerSettings::ComID, QStringLiteral("ComID"), QStringLiteral("8099")},
+    };
+    return keys;
+}
+
+bool isYes(const QString &value)
+{
+    const QString word = value.trimmed();
+    return word.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+           word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           word == QLatin1String("1");
+}
+} // namespace
+
+ServerSettings readServerSettings(const IniFile &ini, const ReaderPolicy &policy)
+{
+    QList<Key> keys = serverKeys();
+    for (Key &key : keys) {
+        if (key.field == &ServerSettings::DataBase)
+            key.fallback = policy.defaultDataBase;
     }
-    s.DataBase = ini.readString(kServer, QStringLiteral("DataBase"),
-                                QStringLiteral("CarInsuranceAdjustment"));
-    s.InsuranceIP =
-        ini.readString(kServer, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1"));
-    s.ComID = ini.readString(kServer, QStringLiteral("ComID"), QStringLiteral("8099"));
-    if (reader == Reader::Setup)
-        return s;
-    s.ProductName = ini.readString(QStringLiteral("Product"), QStringLiteral("Name"),
-                                   QStringLiteral("Veradane"));
+    if (policy.readsWebServer)
+        keys += webServerKeys();
+    // All of a section's keys in one pass: a large file is read through once, not per key.
+    IniFile::Values asked;
+    for (const Key &key : std::as_const(keys))
+        asked.append({key.name, key.fallback});
+    const QStringList values = ini.readStrings(kServer, asked);
+    ServerSettings s;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).field)
+            s.*keys.at(i).field = values.at(i);
+        else
+            s.Encrypt = isYes(values.at(i));
+    }
+    if (policy.readsProductName)
+        s.ProductName = ini.readString(QStringLiteral("Product"), QStringLiteral("Name"),
+                                       QStringLiteral("Veradane"));
     return s;
 }
 

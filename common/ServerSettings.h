@@ -6,10 +6,25 @@ namespace common {
 
 class IniFile;
 
-// Which program reads config.ini: the keys read and their defaults differ.
-enum class Reader { Player, Shell, Setup };
+// What differs between the programs that read config.ini: the keys each reads, a default,
+// and how its start-up check goes. Each program passes in its own; common knows none of them.
+struct ReaderPolicy
+{
+    // [Server] DataBase when config.ini names none.
+    QString defaultDataBase;
+    // [Server] InsuranceIP and ComID, the web server's address.
+    bool readsWebServer = false;
+    // [Product] Name.
+    bool readsProductName = false;
+    // Whether an application connection left open is closed before master is tried, or after.
+    bool closeBeforeMaster = false;
+    // The check gives up, saying nothing, when there is no connection text.
+    bool stopWithoutConnectionString = false;
+    // The box's words when the application database does not open; the reason follows them.
+    QString databaseFailed;
+};
 
-// What a program holds after reading config.ini; fields its reader does not read stay empty.
+// What a program holds after reading config.ini; fields its policy does not read stay empty.
 struct ServerSettings
 {
     QString ServerName;
@@ -24,7 +39,7 @@ struct ServerSettings
 };
 
 // From what ini has loaded.
-ServerSettings readServerSettings(const IniFile &ini, Reader reader);
+ServerSettings readServerSettings(const IniFile &ini, const ReaderPolicy &policy);
 
 // What the setup dialog saves.
 struct SetupEntries

@@ -64,10 +64,10 @@ bool checkDatabases(common::TDM_Form &dm)
     return false;
 }
 
-int runWithDatabaseCheck(common::Reader reader, const QString &folder,
+int runWithDatabaseCheck(const common::ReaderPolicy &policy, const QString &folder,
                          const std::function<int(common::TDM_Form &)> &runApplication)
 {
-    auto dm = std::make_unique<common::TDM_Form>(reader, folder);
+    auto dm = std::make_unique<common::TDM_Form>(policy, folder);
     if (!checkDatabases(*dm))
         return 1;
     return runApplication(*dm);

@@ -26,7 +26,7 @@ bool checkDatabases(common::TDM_Form &dm);
 // (reading config.ini), check the databases, and on success hand over to
 // runApplication, whose result becomes the exit status. A failed check
 // ends with status 1 and no window.
-int runWithDatabaseCheck(common::Reader reader, const QString &folder,
+int runWithDatabaseCheck(const common::ReaderPolicy &policy, const QString &folder,
                          const std::function<int(common::TDM_Form &)> &runApplication);
 
 } // namespace gui

@@ -77,6 +77,21 @@ dpkg-deb --contents "$deb" | awk '{ $3 = $4 = $5 = ""; print }' | tr -s ' ' |
     LC_ALL=C sort -k3 >"$work/contents"
 diff -u "$here/package-contents.txt" "$work/contents" || fail "contents differ from packaging/package-contents.txt"
 
+step "licence and notices"
+# The folder carries the same notices as the package's documents, one stanza for each
+# licence of what it ships: ours, Ruffle's, the player's CJK face and Haxe's library.
+doc_copyright="$unpacked/usr/share/doc/veradane/copyright"
+cmp -s "$doc_copyright" "$unpacked/opt/veradane/COPYRIGHT" ||
+    fail "opt/veradane/COPYRIGHT differs from usr/share/doc/veradane/copyright"
+cmp -s "$root/LICENSE" "$unpacked/opt/veradane/LICENSE" || fail "opt/veradane/LICENSE is not LICENSE"
+for licence in Apache-2.0 MIT OFL-1.1 Expat; do
+    grep -qx "License: $licence" "$doc_copyright" || fail "the copyright file has no text of $licence"
+done
+for covered in 'opt/veradane/ruffle/\*' 'opt/veradane/VX590_Theory' 'opt/veradane/BAK/\*'; do
+    grep -qx "Files: $covered" "$doc_copyright" || fail "the copyright file says nothing of $covered"
+done
+grep -q 'Noto Sans CJK' "$doc_copyright" || fail "the copyright file does not name the CJK face"
+
 step "changelog and versions"
 changelog_version=$(zcat "$unpacked/usr/share/doc/veradane/changelog.gz" | sed -n '1s/^veradane (\([^)]*\)).*/\1/p')
 [ "$changelog_version" = "$version" ] || fail "changelog's first entry is $changelog_version, the package $version"
@@ -161,7 +176,7 @@ grep -q '^\[FreeTDS\]' "$target/etc/odbcinst.ini" 2>/dev/null ||
 
 # The administrator's edit, a killed save's copy, and Brennock's machine-wide store.
 printf '[Server]\r\nServerName=db.school\r\n' >"$target/etc/opt/veradane/config.ini"
-touch "$target/etc/opt/veradane/config.ini.saving-AbC123"
+touch "$target/etc/opt/veradane/config.ini.saving-AbC123" "$target/etc/opt/veradane/config.ini.lock"
 mkdir -p "$target/etc/xdg/morvat"
 printf '[SoftWare\\morvat\\Setup]\nHostName=db.school\n' >"$target/etc/xdg/morvat/registry.ini"
 touch "$target/etc/xdg/morvat/registry.ini.saving-XyZ789"

@@ -99,6 +99,8 @@ void TAC_1_Form::begin(const QString &file)
     if (fls)
         fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
     FEndingCall = {};
+    if (fls)
+        fls->setMemoryWatched(true);
 }
 
 void TAC_1_Form::ask(const QString &name, const QJsonArray &arguments)
@@ -113,8 +115,10 @@ void TAC_1_Form::waitUnderneath()
 {
     FEngaged = false;
     FShowTimer.stop();
-    if (fls)
+    if (fls) {
         fls->setRole(QStringLiteral("waiting lesson player"));
+        fls->setMemoryWatched(false);
+    }
     lower();
     if (!isVisible())
         show();
@@ -185,8 +189,10 @@ void TAC_1_Form::endLesson()
     FEnded = true;
     FEngaged = false;
     FShowTimer.stop();
-    if (fls)
+    if (fls) {
         fls->watchForHang(false);
+        fls->setMemoryWatched(false);
+    }
     const bool wasUp = FUp;
     FUp = false;
     // It stays over the menu until what follows it is ready to show: the next lesson, or the

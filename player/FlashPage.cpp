@@ -2,11 +2,7 @@
 
 #include "CourseSchemeHandler.h"
 
-#include <QLoggingCategory>
-
 namespace player {
-
-Q_LOGGING_CATEGORY(lcFlashPage, "veradane.player.page", QtWarningMsg)
 
 FlashPage::FlashPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
@@ -56,16 +52,15 @@ QStringList FlashPage::chooseFiles(FileSelectionMode, const QStringList &, const
 }
 
 void FlashPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
-                                         const QString &message, int lineNumber,
-                                         const QString &sourceID)
+                                         const QString &message, int, const QString &)
 {
-    if (level == ErrorMessageLevel)
-        qCWarning(lcFlashPage).noquote() << sourceID << lineNumber << message;
-    else
-        qCDebug(lcFlashPage).noquote() << sourceID << lineNumber << message;
+    // Ruffle's messages below errors are its chatter; its errors come through the bridge.
+    if (level != ErrorMessageLevel)
+        return;
+    emit consoleError(message);
     // Only the console has the words: the page's own error event hears "Script error." of
     // Ruffle's scripts.
-    if (level == ErrorMessageLevel && message.startsWith(QLatin1String("Uncaught ")))
+    if (message.startsWith(QLatin1String("Uncaught ")))
         emit uncaughtException(message);
 }
 

@@ -21,6 +21,9 @@ signals:
     // An exception nothing on the page caught, such as a trap in Ruffle's WebAssembly when it
     // runs out of memory: "Uncaught RuntimeError: unreachable".
     void uncaughtException(const QString &message);
+    // An error in the page's console: an uncaught exception, a request or script text that
+    // the page's policy refused, Ruffle's own console.error.
+    void consoleError(const QString &message);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

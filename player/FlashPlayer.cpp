@@ -5,6 +5,7 @@
 #include "ExternalInterfaceXml.h"
 #include "FlashBridge.h"
 #include "FlashPage.h"
+#include "RendererWatch.h"
 
 #include "webengine/ChromiumFlags.h"
 #include "webengine/Sandbox.h"
@@ -144,6 +145,15 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
             Qt::QueuedConnection);
     connect(m_bridge, &FlashBridge::reported, this, &FlashPlayer::onBridgeReport,
             Qt::QueuedConnection);
+    m_watch = new RendererWatch(this);
+    connect(m_watch, &RendererWatch::exceeded, this, [this] {
+        const QString reason =
+            QStringLiteral("the lesson used more than %1 MiB").arg(RendererWatch::boundMiB);
+        print(reason);
+        // Stopped at once: it would go on taking memory while its box is up.
+        suspend();
+        fail(reason, true);
+    });
 
     setContextMenuPolicy(Qt::NoContextMenu); // Ruffle shows its own menu
     m_role = QStringLiteral("player of ") + m_movieName;
@@ -226,6 +236,11 @@ void FlashPlayer::load()
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     web->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // The same words come from the bridge's report too, and are printed once.
+    connect(page, &FlashPage::consoleError, this, [this](const QString &message) {
+        if (!m_released)
+            print(message);
+    });
     connect(page, &FlashPage::uncaughtException, this, [this](const QString &message) {
         onBridgeReport(m_generation, QStringLiteral("exception"), message);
     });
@@ -246,6 +261,7 @@ void FlashPlayer::load()
     page->setBackgroundColor(Qt::black);
     m_page = page;
     setPage(page);
+    m_watch->setPage(page);
 
     QUrl url = CourseSchemeHandler::url(QStringLiteral("/bridge.html"), m_settings.site);
     QUrlQuery query;
@@ -313,8 +329,10 @@ void FlashPlayer::print(const QString &text)
     // Straight to standard error: these are for whoever runs the program, whatever its
     // logging rules say.
     QString lines;
-    for (const QString &line : shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines += m_sourceName + QStringLiteral(": ") + line + QLatin1Char('\n');
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines += m_sourceName + QStringLiteral(": ") + line + QLatin1Char('\n');
+    }
     std::fputs(lines.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
@@ -326,6 +344,7 @@ void FlashPlayer::fail(const QString &reason, bool pageBroken, bool rendererEnde
         return;
     m_failedGeneration = m_generation;
     m_rendererEnded = rendererEnded;
+    m_watch->stop();
     emit movieFailed(reason);
 }
 
@@ -573,6 +592,19 @@ void FlashPlayer::resume()
     m_page->runJavaScript(QStringLiteral("window.veradane && window.veradane.resume()"));
 }
 
+void FlashPlayer::setMemoryWatched(bool watched)
+{
+    if (watched && !m_released)
+        m_watch->start();
+    else
+        m_watch->stop();
+}
+
+bool FlashPlayer::isMemoryWatched() const
+{
+    return m_watch->isActive();
+}
+
 void FlashPlayer::recreate()
 {
     // Ruffle keeps its state across a resize; laying its element out again for the new size
@@ -589,6 +621,7 @@ void FlashPlayer::release()
     m_ready = false;
     m_heartbeat.stop();
     livePlayers().removeAll(this);
+    m_watch->stop();
     // The page goes now; the shared profile stays for the other players.
     if (m_page) {
         FlashPage *page = m_page;

@@ -18,6 +18,7 @@ namespace player {
 class CourseSchemeHandler;
 class FlashBridge;
 class FlashPage;
+class RendererWatch;
 
 // The courseware's Flash player: a web view whose page runs Ruffle on one embedded movie.
 // Every file the page sees comes through one scheme handler of ours (CourseSchemeHandler).
@@ -123,6 +124,13 @@ public:
     void suspendHidden();
     void unhide();
 
+    // While watched, a movie whose renderer takes more than RendererWatch::boundMiB
+    // beyond what it held when the watch began fails (movieFailed): bitmaps and canvases count
+    // too, which wasmMemoryPages does not bound. For a lesson that is up; nothing is sampled
+    // while not watched.
+    void setMemoryWatched(bool watched);
+    bool isMemoryWatched() const;
+
     // After the host window's size changed.
     void recreate();
 
@@ -165,6 +173,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     CourseSchemeHandler *m_handler = nullptr;
     FlashBridge *m_bridge = nullptr;
+    RendererWatch *m_watch = nullptr;
     QPointer<FlashPage> m_page;
     bool m_ready = false;
     bool m_released = false;

@@ -223,6 +223,17 @@ void TMain_Form::ApplicationEvents1Restore()
     }
 }
 
+void TMain_Form::bringToFront()
+{
+    if (windowState() & Qt::WindowMinimized) {
+        // Shown again, the window's state change brings the lesson or the menu back to life.
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
 void TMain_Form::closeEvent(QCloseEvent *event)
 {
     // The system's close of a lesson ends the lesson, not the program; while a lesson is on

@@ -37,6 +37,8 @@ public:
     void flsFSCommand(const QString &command, const QString &args);
     CourseCall ShowLesson(const ExternalInterfaceCall &request) override;
     void ApplicationEvents1Restore();
+    // Raises the program, back from the minimised state too, as a second start asks.
+    void bringToFront();
 
     // The players that the lesson windows take, kept ready while the menu or a lesson plays.
     LessonPlayers *lessonPlayers() const { return FLessonPlayers; }

@@ -1,13 +1,18 @@
 #include "StartUp.h"
 
+#include "Desktop.h"
 #include "Main.h"
+#include "ReaderPolicy.h"
 
 #include "common/DM.h"
 #include "common/ServerSettings.h"
+#include "gui/SingleInstance.h"
 #include "gui/StartUp.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+
+#include <cstdio>
 
 namespace player {
 
@@ -15,8 +20,15 @@ int runTheory(QApplication &app)
 {
     // QtWebEngine reports its GL set-up at every start; the player's users need not see it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // A student who starts the player again gets the one that runs.
+    gui::SingleInstance instance(QStringLiteral("VX590_Theory"));
+    QString error;
+    if (!instance.claim(&error))
+        return 0;
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
     const QString folder = common::applicationFolder();
-    return gui::runWithDatabaseCheck(common::Reader::Player, folder, [&](common::TDM_Form &) {
+    return gui::runWithDatabaseCheck(readerPolicy(), folder, [&](common::TDM_Form &) {
         const QString title = QStringLiteral("Veradane");
         QGuiApplication::setApplicationDisplayName(title);
         TMain_Form form(folder);
@@ -25,6 +37,9 @@ int runTheory(QApplication &app)
         QApplication::setWindowIcon(form.windowIcon());
         form.showFullScreen();
         form.player()->setFocus();
+        QObject::connect(&instance, &gui::SingleInstance::activationRequested, &form,
+                         &TMain_Form::bringToFront);
+        endWhenDestroyedByForce(&form);
         return app.exec();
     });
 }

@@ -1,6 +1,9 @@
 #include "ConnectionTest.h"
 
+#include <QEventLoop>
 #include <QSqlDatabase>
+
+#include <thread>
 
 namespace setup {
 
@@ -17,10 +20,24 @@ bool ConnectionTest::run(const QString &connectionName, const common::Connection
 {
     common::ConnectionOptions testOptions = options();
     testOptions.requireEncryption = requireEncryption;
-    if (!common::openConnection(connectionName, target, testOptions, nullptr, error))
-        return false;
-    QSqlDatabase::database(connectionName, false).close();
-    return true;
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    // The login runs beside the dialog, which keeps answering for the seconds it may take;
+    // the login itself keeps to its time-out.
+    bool opened = false;
+    QString why;
+    QEventLoop loop;
+    std::thread login([&] {
+        opened = common::openConnection(db, target, testOptions, nullptr, &why);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    login.join();
+    db.close();
+    if (!opened && error)
+        *error = why;
+    return opened;
 }
 
 void ConnectionTest::release(const QString &connectionName)

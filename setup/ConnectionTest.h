@@ -13,8 +13,9 @@ class ConnectionTest
 public:
     static common::ConnectionOptions options();
 
-    // True when the login went in. On failure sets error to why: the server and port, the
-    // reason and the driver's text. requireEncryption: config.ini's Encrypt=yes.
+    // True when the login went in, within the 5 s by the clock. Events are handled
+    // meanwhile, so a window stays usable. On failure sets error to why: the server and port,
+    // the reason and the driver's text. requireEncryption: config.ini's Encrypt=yes.
     static bool run(const QString &connectionName, const common::ConnectionTarget &target,
                     bool requireEncryption = false, QString *error = nullptr);
 

@@ -4,11 +4,35 @@
 #include "Texts.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace setup {
+
+namespace {
+// The picture as large as the label allows with its proportions kept, centred: a maximised
+// window is rarely 1010 x 731's shape.
+class FittedPicture : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull())
+            return;
+        QRect target(QPoint(), picture.size().scaled(size(), Qt::KeepAspectRatio));
+        target.moveCenter(rect().center());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, picture);
+    }
+};
+} // namespace
 
 TExample_Form::TExample_Form(const QString &picturePath, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -18,9 +42,8 @@ TExample_Form::TExample_Form(const QString &picturePath, QWidget *parent)
     setWindowTitle(texts::legendTitle());
     setSizeGripEnabled(false);
 
-    Image1 = new QLabel(this);
+    Image1 = new FittedPicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
     // Ignored, so the picture's own size does not hold the window at 1010 x 731.
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     const QImage picture = JpegImage::load(picturePath);

@@ -2,8 +2,10 @@
 
 #include "ConnectionTest.h"
 #include "Example.h"
+#include "ReaderPolicy.h"
 #include "SetupSettings.h"
 #include "Texts.h"
+#include "WebPage.h"
 #include "ui_MainForm.h"
 
 #include "common/HttpAddress.h"
@@ -12,10 +14,11 @@
 #include "common/ServerSettings.h"
 #include "gui/MessageBox.h"
 
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QUrl>
 
@@ -24,6 +27,17 @@
 namespace setup {
 
 namespace {
+void showWholeValue(QLineEdit *edit)
+{
+    // What QLineEdit itself leaves for the text: its frame and a margin of 2 on each side.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const int width = room.width() - 4 - edit->textMargins().left() - edit->textMargins().right();
+    const bool cut = edit->fontMetrics().horizontalAdvance(edit->text()) > width;
+    edit->setToolTip(cut ? edit->text() : QString());
+}
+
 // The usual limit of an edit. Text beyond it is refused on saving, never saved cut.
 constexpr int kMaxEntryLength = 32767;
 } // namespace
@@ -54,8 +68,13 @@ TMain_Form::TMain_Form(const QString &appPath, QWidget *parent)
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     // An edit would silently cut longer text, loaded or pasted, at its limit.
-    for (QLineEdit *edit : findChildren<QLineEdit *>())
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
         edit->setMaxLength(std::numeric_limits<int>::max());
+        // The dialog's size is fixed, and a value wider than its field, such as a database's
+        // name in the greyed field, is given whole in a tooltip; never the password.
+        if (edit->echoMode() == QLineEdit::Normal)
+            connect(edit, &QLineEdit::textChanged, edit, [edit] { showWholeValue(edit); });
+    }
 
     connect(FUi->BtnOK, &QPushButton::clicked, this, &TMain_Form::BtnOKClick);
     connect(FUi->BtnCancel, &QPushButton::clicked, this, &TMain_Form::BtnCancelClick);
@@ -87,7 +106,7 @@ void TMain_Form::FormShow()
                              this);
         });
     }
-    const common::ServerSettings s = common::readServerSettings(ini, common::Reader::Setup);
+    const common::ServerSettings s = common::readServerSettings(ini, readerPolicy());
     FUi->EdtServerName->setText(s.ServerName);
     FUi->EdtUserName->setText(s.UserName);
     FUi->EdtUserPassword->setText(s.UserPassword);
@@ -128,7 +147,9 @@ bool TMain_Form::takeEntries()
     FUserName = trimEntry(FUi->EdtUserName->text());
     FUserPassword = trimEntry(FUi->EdtUserPassword->text());
     if (FServerName.isEmpty() || FServerName == QLatin1String(".")) {
-        gui::showMessage(texts::enterServerName(), QMessageBox::NoIcon, this);
+        gui::showMessage(FServerName.isEmpty() ? texts::enterServerName()
+                                               : texts::dotIsNoServerName(),
+                         QMessageBox::NoIcon, this);
         FUi->EdtServerName->setFocus();
         return false;
     }
@@ -201,8 +222,18 @@ void TMain_Form::BtnTestClick()
     const QString catalog =
         FUi->CheckBox1->isChecked() ? trimEntry(FUi->Lp_Edit->text()) : QStringLiteral("Master");
     QString why;
-    if (!ConnectionTest::run(FConnectionName, {FServerName, FUserName, FUserPassword, catalog},
-                             FEncrypt, &why)) {
+    // The dialog stays usable while the test runs, but one test at a time.
+    const bool hadFocus = FUi->BtnTest->hasFocus();
+    FUi->BtnTest->setEnabled(false);
+    const bool connected = ConnectionTest::run(
+        FConnectionName, {FServerName, FUserName, FUserPassword, catalog}, FEncrypt, &why);
+    FUi->BtnTest->setEnabled(true);
+    if (hadFocus)
+        FUi->BtnTest->setFocus();
+    // Closed meanwhile: nobody is there to be told.
+    if (!isVisible())
+        return;
+    if (!connected) {
         gui::showMessage(texts::testFailed(why), QMessageBox::Critical, this);
         return;
     }
@@ -214,7 +245,8 @@ void TMain_Form::Label8Click()
     const QUrl url = common::httpAddress(trimEntry(FUi->Insurance_Edt->text()), FComID);
     if (url.isEmpty())
         return;
-    QDesktopServices::openUrl(url);
+    if (!openWebPage(url))
+        gui::showMessage(texts::cannotOpenWebPage(url.toString()), QMessageBox::NoIcon, this);
 }
 
 void TMain_Form::Label9Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Messages.h"
+
 #include <QString>
 
 // Brennock's own texts for the administrator. The labels and buttons of the dialog are in
@@ -10,6 +12,14 @@ namespace setup::texts {
 inline QString enterServerName()
 {
     return QStringLiteral("请输入数据库服务器名");
+}
+
+// "." is no name the field is empty of: the refusal says what it means and what to write.
+inline QString dotIsNoServerName()
+{
+    return enterServerName() +
+           QStringLiteral(
+               "\n“.”是本机默认实例的简写，这里要填服务器的名称或地址，例如 127.0.0.1。");
 }
 
 inline QString enterUserName()
@@ -46,15 +56,32 @@ inline QString writeFailed(const QString &error)
     return QStringLiteral("写入失败：%1").arg(error);
 }
 
+// When config.ini took the new values and the store did not. reason: the store's file and
+// the system's reason.
+inline QString savedHalfway(const QString &reason, const QString &configFile,
+                            const QString &storeFile)
+{
+    return common::messages::sentence(reason) +
+           QStringLiteral("新的设置已写入%1，但%2仍是原来的设置。再保存一次会把两个文件都写好。")
+               .arg(configFile, storeFile);
+}
+
 // why: the server and port, the reason and the driver's text.
 inline QString testFailed(const QString &why)
 {
-    return QStringLiteral("不能连接商务数据库,") + why + QStringLiteral("请检查系统配置。");
+    return QStringLiteral("不能连接商务数据库,") + common::messages::sentence(why) +
+           QStringLiteral("请检查系统配置。");
 }
 
 inline QString testSucceeded()
 {
     return QStringLiteral("连接成功!");
+}
+
+// 测试保险连接 when no program could be started to open the page.
+inline QString cannotOpenWebPage(const QString &address)
+{
+    return QStringLiteral("没有能打开网页的程序。请在浏览器中打开 %1").arg(address);
 }
 
 // The caption of the legend window.

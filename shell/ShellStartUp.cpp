@@ -1,10 +1,12 @@
 #include "ShellStartUp.h"
 
 #include "Main.h"
+#include "ReaderPolicy.h"
 #include "ShellProfile.h"
 #include "TrustedServer.h"
 
 #include "common/DM.h"
+#include "gui/SingleInstance.h"
 #include "gui/StartUp.h"
 
 #include <QApplication>
@@ -31,7 +33,13 @@ int runShell(QApplication &app, const QString &folder)
     QCoreApplication::setApplicationName(QStringLiteral("VX590"));
     // QtWebEngine reports its GL set-up at every start; students need not see it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    return gui::runWithDatabaseCheck(common::Reader::Shell, folder, [&app](common::TDM_Form &dm) {
+    gui::SingleInstance instance(QStringLiteral("VX590"));
+    QString guardError;
+    if (!instance.claim(&guardError))
+        return 0;
+    if (!guardError.isEmpty())
+        printError(guardError);
+    return gui::runWithDatabaseCheck(readerPolicy(), folder, [&](common::TDM_Form &dm) {
         ShellProfile profile(ShellProfile::userFolder());
         if (!profile.notice().isEmpty())
             printError(profile.notice());
@@ -43,6 +51,12 @@ int runShell(QApplication &app, const QString &folder)
         // The window is freed when it closes; being the only window, that ends the program.
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->showMaximized();
+        QObject::connect(&instance, &gui::SingleInstance::activationRequested, form, [form] {
+            form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+            form->show();
+            form->raise();
+            form->activateWindow();
+        });
         const int status = app.exec();
         // Pages go before the profile they use: windows closed last still wait to be freed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,6 +5,12 @@
 // The shell's own texts for the student, in one place.
 namespace shell::texts {
 
+// Before the driver's text when the application database does not open at the start.
+inline QString databaseFailed()
+{
+    return QStringLiteral("不能连接系统数据库，请检查系统配置，");
+}
+
 // ---- Passwords, certificates and the browser profile ----
 
 // The password dialog. %1: the site as "host:port", or the proxy's host.

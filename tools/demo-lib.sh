@@ -9,6 +9,12 @@ demo_init() {
     demo_work=$(mktemp -d)
     demo_pids=()
     trap demo_cleanup EXIT
+    # Outside a desktop session (as root, over ssh) there is no runtime folder: the programs get
+    # one of their own, as a session would give them.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ] || [ ! -O "$XDG_RUNTIME_DIR" ]; then
+        mkdir -m 700 "$demo_work/runtime"
+        export XDG_RUNTIME_DIR="$demo_work/runtime"
+    fi
 }
 
 demo_cleanup() {

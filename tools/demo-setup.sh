@@ -34,6 +34,11 @@ LC_ALL=C awk -v server="127.0.0.1,$standin_port" '
 ' "$config" >"$demo_work/config.ini"
 cat "$demo_work/config.ini" >"$config"
 
+# The machine-wide store (and the demo's password in it) stays in the demo folder, through
+# the setting a lab would use to move it, never under /etc.
+mkdir -p "$dest/xdg"
+export XDG_CONFIG_DIRS="$(cd "$dest/xdg" && pwd):${XDG_CONFIG_DIRS:-/etc/xdg}"
+
 if [ -n "${DISPLAY:-}" ]; then
     "$program"
     exit 0

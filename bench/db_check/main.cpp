@@ -17,6 +17,11 @@
 // open after a failed login.
 // db_check_port_refused: the check against a port where nothing listens; *_before_box: the
 // part of it until the message box's first event, the rest being that first box's set-up.
+// db_check_trickle_verdict: one check, in a fresh process, against a server that sends the
+// login's answer a byte every 0.5 s: the time until the check gives up (its bound is 15 s).
+// config_read_16mib_p50: creating the data module (reading config.ini) in this process,
+// from a 16 MiB config.ini of blank lines after [Server], and config_read_16mib_cp936_p50
+// of lines in code page 936.
 // anchor_tsql_*: a whole tsql process, from start to exit: one login (TDS 7.4) straight to
 // the application database, then end of input.
 #include "Stats.h"
@@ -24,10 +29,13 @@
 #include "TestSupport.h"
 
 #include "common/DM.h"
+#include "common/IniFile.h"
 #include "gui/StartUp.h"
+#include "player/ReaderPolicy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTextStream>
@@ -35,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using testsupport::StandIn;
 using testsupport::TempFolder;
@@ -95,7 +104,7 @@ int runChecks(int argc, char *argv[])
         BoxCloser closer(clock);
         app.installEventFilter(&closer);
         clock.start();
-        common::TDM_Form dm(common::Reader::Player, folder);
+        common::TDM_Form dm(player::readerPolicy(), folder);
         const bool opened = gui::checkDatabases(dm);
         const qint64 ns = clock.nsecsElapsed() - closer.upNs;
         app.removeEventFilter(&closer);
@@ -319,6 +328,46 @@ int main(int argc, char *argv[])
     print("db_check_refused_2000_p50", refused2000);
     print("db_check_port_refused_p50", portRefused);
     print("db_check_port_refused_before_box_p50", portRefusedBeforeBox);
+
+    StandIn::Options trickleOptions = options;
+    trickleOptions.mode = QStringLiteral("trickle");
+    StandIn trickleStandIn(trickleOptions);
+    TempFolder trickleFolder;
+    trickleFolder.writeConfig(config(trickleStandIn.serverName(), kPassword));
+    const ProcessRun trickleRun = check(trickleFolder, "refused", 1, checkEnvironment);
+    if (trickleRun.checkMs.size() != 1) {
+        std::fprintf(stderr, "the check against the trickling server failed\n");
+        return 1;
+    }
+    QList<double> readBlank, readCp936;
+    for (const auto &[line, times] : {std::pair<QByteArray, QList<double> *>{"\r\n", &readBlank},
+                                      {common::IniFile::encode(QStringLiteral("注释=车险理赔\r\n"),
+                                                               common::IniFile::Encoding::Gb18030),
+                                       &readCp936}}) {
+        TempFolder folder;
+        QByteArray content("[Server]\r\n");
+        while (content.size() + line.size() < 16 * 1024 * 1024 - 256)
+            content += line;
+        // The keys at the end of the same section.
+        content += config(refusedServer, kPassword).toLatin1().mid(10);
+        QFile file(folder.filePath(QStringLiteral("config.ini")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return 1;
+        file.close();
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const common::TDM_Form dm(player::readerPolicy(), folder.folder());
+            times->append(clock.nsecsElapsed() / 1e6);
+            if (dm.settings().UserPassword != kPassword) {
+                std::fprintf(stderr, "the 16 MiB config.ini read wrong\n");
+                return 1;
+            }
+        }
+    }
+    print("db_check_trickle_verdict", trickleRun.checkMs);
+    print("config_read_16mib_p50", readBlank);
+    print("config_read_16mib_cp936_p50", readCp936);
     print("anchor_tsql_ok_p50", tsqlOk);
     print("anchor_tsql_refused_p50", tsqlRefused);
     std::printf("db_check_ok_process_ratio %.2f\n",

@@ -64,8 +64,8 @@ QByteArray readFile(const QString &path)
 // Milliseconds from navigation to the lesson's first command, as the page measured them.
 double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server)
 {
-    const std::optional<bench::PageReport> report = bench::openUntilReport(
-        chromium, {QStringLiteral("--window-size=1280,1024")}, url, server, "/done");
+    const std::optional<bench::PageReport> report =
+        bench::openUntilReport(chromium, {bench::windowSizeArgument()}, url, server, "/done");
     if (!report)
         return -1;
     return QUrlQuery(QString::fromLatin1(report->query))

@@ -14,10 +14,13 @@
 # same for the anonymous and shared memory alone, as shares of the tree's PSS: the program
 # files' part of PSS moves with whatever else maps them on the machine. --memory-log FILE writes
 # each sample of each process to FILE (with --modes of one mode; the next would overwrite it).
-# Prints `name value unit` lines.
+# All of it once per screen size (1280x1024 and 1920x1080, or --screens "WxH ..."), each name
+# ending in the size. Prints `name value unit` lines.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/bench/support/common.sh"
 options=()
 cores=
 modes="b2b dwell anchor"
@@ -26,28 +29,29 @@ while [ $# -gt 0 ]; do
     --cores) cores=${2:?--cores needs a count}; shift 2 ;;
     --switches | --lesson-size | --memory-every | --memory-log) options+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
     --modes) modes=${2:?--modes needs a list}; shift 2 ;;
+    --screens) bench_screens=${2:?--screens needs a list}; shift 2 ;;
     # The switch count alone, as before.
     [0-9]*) options+=(--switches "$1"); shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-
-source "$root/bench/support/common.sh"
+bench_check_screens
 bench_ensure_chromium
 bench_pin "$cores"
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
 bench=$build/bench/lesson_switch/bench_lesson_switch
 status=0
 # Each mode in a fresh process, every one bounded: a stall is reported, never waited out.
-for mode in $modes; do
-    if [ "$mode" = anchor ]; then
-        "${bench_pin_command[@]}" timeout -k 10 900 "$root/cmake/with-xvfb.sh" \
-            "$bench" anchor "$(command -v chromium)" || status=1
-    else
-        "${bench_pin_command[@]}" timeout -k 10 3600 "$root/cmake/with-xvfb.sh" \
-            "$bench" "$mode" "${options[@]}" || status=1
-    fi
+for size in $bench_screens; do
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+    for mode in $modes; do
+        if [ "$mode" = anchor ]; then
+            bench_on_screen "$size" "${bench_pin_command[@]}" timeout -k 10 900 \
+                "$root/cmake/with-xvfb.sh" "$bench" anchor "$(command -v chromium)" || status=1
+        else
+            bench_on_screen "$size" "${bench_pin_command[@]}" timeout -k 10 3600 \
+                "$root/cmake/with-xvfb.sh" "$bench" "$mode" "${options[@]}" || status=1
+        fi
+    done
 done
 exit $status

@@ -69,11 +69,10 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
 double runAnchor(const QString &chromium, const QUrl &url, testsupport::HttpServer &server,
                  QByteArray *how)
 {
-    const std::optional<bench::PageReport> report =
-        bench::openUntilReport(chromium,
-                               {QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-                                QStringLiteral("--window-size=1280,1024")},
-                               url, server, "/done");
+    const std::optional<bench::PageReport> report = bench::openUntilReport(
+        chromium,
+        {QStringLiteral("--autoplay-policy=no-user-gesture-required"), bench::windowSizeArgument()},
+        url, server, "/done");
     if (!report)
         return -1;
     *how = report->query;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +28,12 @@ QStringList chromiumArguments(const QString &profileDir, bool headless)
     if (geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox");
     return arguments;
+}
+
+QString windowSizeArgument()
+{
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height());
 }
 
 ChromiumProcess::ChromiumProcess(const QString &chromium, bool headless)

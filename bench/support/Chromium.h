@@ -19,6 +19,10 @@ namespace bench {
 // display; the sandbox is turned off only for root, where Chromium cannot start with it.
 QStringList chromiumArguments(const QString &profileDir, bool headless = true);
 
+// --window-size of the primary screen, so that an anchor draws as many pixels as the player
+// beside it.
+QString windowSizeArgument();
+
 struct PageReport
 {
     double elapsedMs = 0; // from starting Chromium to the report

@@ -41,3 +41,30 @@ bench_pin() {
     bench_pin_command=(taskset -c "$list")
     echo "pinned to CPUs $list" >&2
 }
+
+# The screens a player bench measures on, each in its own Xvfb: a classroom's 1920 x 1080 and
+# the 1280 x 1024 the tests use. --screens "WxH ..." gives others.
+bench_screens="1280x1024 1920x1080"
+
+# bench_check_screens: fails unless every entry of $bench_screens reads WIDTHxHEIGHT.
+bench_check_screens() {
+    local size
+    for size in $bench_screens; do
+        [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] && continue
+        echo "--screens: $size is not WIDTHxHEIGHT" >&2
+        return 1
+    done
+}
+
+# bench_on_screen SIZE COMMAND...: runs COMMAND with the displays that cmake/with-xvfb.sh makes
+# SIZE large; each `name value [unit]` line it prints gets the name name_SIZE, so that one run
+# gives the figures of every screen.
+bench_on_screen() {
+    local size=$1
+    shift
+    echo "screen $size" >&2
+    VERADANE_XVFB_SCREEN="${size}x24" "$@" |
+        awk -v size="_$size" '(NF == 2 || NF == 3) && $2 ~ /^-?[0-9.]+$/ { $1 = $1 size }
+                              { print; fflush() }'
+    return "${PIPESTATUS[0]}"
+}

@@ -2,7 +2,7 @@
 // values, until it is killed; it writes one byte to stdout after each save. Given a folder as
 // well, it saves as Brennock does, config.ini and then the machine-wide store in that folder,
 // which it removes before each save, so that every save is the store's first.
-#include "SetupSettings.h"
+#include "setup/SetupSettings.h"
 
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"

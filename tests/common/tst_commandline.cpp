@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace testsupport;
 
@@ -79,6 +82,51 @@ private slots:
         QVERIFY(!stdOut.contains(password) && !stdErr.contains(password));
         if (out.startsWith(QLatin1String("ok:")))
             QCOMPARE(stdOut, out + QLatin1Char('\n'));
+    }
+
+    // The installed check keeps to its 15 s whatever the server does, says why, and never
+    // holds what a server floods it with.
+    void hostileServerCheckedInTime_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        // clang-format off
+        QTest::newRow("player, flood") << "VX590_Theory" << "--mode flood" << "服务器的应答超过了 TDS 允许的大小，没有读下去";
+        QTest::newRow("shell, oversized") << "VX590" << "--mode oversized" << "服务器的应答超过了 TDS 允许的大小，没有读下去";
+        QTest::newRow("player, trickle") << "VX590_Theory" << "--mode trickle" << "服务器有应答，但登录在 15 秒内没有完成";
+        QTest::newRow("shell, silent after TLS") << "VX590" << "--encrypt on --mode silent-after-tls" << "服务器有应答，但登录在 15 秒内没有完成";
+        // clang-format on
+    }
+    void hostileServerCheckedInTime()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        StandIn::Options options;
+        options.arguments = kind.split(QLatin1Char(' '));
+        StandIn standIn(options);
+        QVERIFY(standIn.isRunning());
+        InstalledTree tree;
+        QVERIFY(tree.copied());
+        tree.writeConfig(serverConfig(standIn.serverName(), QStringLiteral("secret")));
+
+        QProcess process;
+        QElapsedTimer clock;
+        clock.start();
+        process.start(tree.program(program), {QStringLiteral("--check")});
+        QVERIFY(process.waitForFinished(30000));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString stdErr = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(stdErr, QStringLiteral("不能连接系统数据库,请检查系统配置!\n数据库服务器 %1：%2\n")
+                             .arg(standIn.serverName(), reason));
+        // The program's start included; the check itself ends at 15 s.
+        QVERIFY2(elapsed < 16000, qPrintable(QString::number(elapsed)));
+        struct rusage usage;
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+        QVERIFY2(usage.ru_maxrss < 300 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
     }
 };
 

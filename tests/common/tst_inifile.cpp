@@ -2,7 +2,11 @@
 
 #include "TestSupport.h"
 
+#include "common/ServerSettings.h"
+#include "shell/ReaderPolicy.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -54,6 +58,29 @@ private:
     }
 
     QTemporaryDir m_dir;
+
+    // head, then line again and again, then tail: as large as a config.ini may be.
+    static QByteArray largest(const QByteArray &head, const QByteArray &line,
+                              const QByteArray &tail)
+    {
+        QByteArray out = head;
+        const qsizetype lines = (IniFile::kMaxSize - head.size() - tail.size()) / line.size();
+        out.reserve(IniFile::kMaxSize);
+        for (qsizetype i = 0; i < lines; ++i)
+            out += line;
+        return out + tail;
+    }
+
+    // The resident size now, after which peakResidentBytes() counts from it; -1 where the
+    // kernel cannot reset the peak.
+    static qint64 resetPeakResident()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return -1;
+        clear.close();
+        return testsupport::peakResidentBytes();
+    }
 
 private slots:
     // clang-format off
@@ -116,17 +143,54 @@ private slots:
         QTest::newRow("utf-16 le, a character whose bytes are cr lf")
             << le(QStringLiteral("[Server]\r\nUserName=a") + QChar(0x0A0D) + QStringLiteral("b\r\n"))
             << "Server" << "UserName" << QStringLiteral("a") + QChar(0x0A0D) + QStringLiteral("b");
+        // Windows takes one pair of double quotes off a value, and nothing else.
+        QTest::newRow("quoted value") << QByteArray("[Server]\nUserPassword=\"secret\"\n") << "Server" << "UserPassword" << "secret";
+        QTest::newRow("quoted server and port") << QByteArray("[Server]\nServerName=\"127.0.0.1,1433\"\n") << "Server" << "ServerName" << "127.0.0.1,1433";
+        QTest::newRow("quoted empty value") << QByteArray("[Server]\nUserPassword=\"\"\n") << "Server" << "UserPassword" << "";
+        QTest::newRow("only one pair taken off") << QByteArray("[Server]\nUserPassword=\"\"x\"\"\n") << "Server" << "UserPassword" << "\"x\"";
+        QTest::newRow("a lone quote kept") << QByteArray("[Server]\nUserPassword=\"\n") << "Server" << "UserPassword" << "\"";
+        QTest::newRow("an opening quote only") << QByteArray("[Server]\nUserPassword=\"abc\n") << "Server" << "UserPassword" << "\"abc";
+        QTest::newRow("quotes inside kept") << QByteArray("[Server]\nUserPassword=a\"b\"\n") << "Server" << "UserPassword" << "a\"b\"";
+        QTest::newRow("single quotes kept") << QByteArray("[Server]\nUserPassword='abc'\n") << "Server" << "UserPassword" << "'abc'";
+        QTest::newRow("blanks outside the quotes kept") << QByteArray("[Server]\nUserPassword= \"abc\" \n") << "Server" << "UserPassword" << " \"abc\" ";
+        // The largest file read, each line of it looked at for every key.
+        const QByteArray last("UserName=end\r\n");
+        QTest::newRow("largest: blank lines after the section")
+            << largest("[Server]\r\n", "\r\n", last) << "Server" << "UserName" << "end";
+        QTest::newRow("largest: lone line feeds")
+            << largest("[Server]\n", "\n", last) << "Server" << "UserName" << "end";
+        QTest::newRow("largest: code page 936 lines before the section")
+            << largest("[Other]\r\n", gb(QStringLiteral("注释=车险理赔\r\n")), "[Server]\r\n" + last)
+            << "Server" << "UserName" << "end";
+        QTest::newRow("largest: utf-8 lines in the section")
+            << largest("[Server]\r\n", QStringLiteral("注释=车险理赔\r\n").toUtf8(), last)
+            << "Server" << "UserName" << "end";
     }
     // clang-format on
+    // Every read, the largest file's too, within 1 s and 100 MiB: the file is read once and
+    // each key in one pass over it.
     void read()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        IniFile ini(writeBytes(content));
+        const QString path = writeBytes(content);
+        const qint64 residentBefore = resetPeakResident();
+        QElapsedTimer clock;
+        clock.start();
+        IniFile ini(path);
         QVERIFY(ini.load());
         QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
+        const common::ServerSettings all = common::readServerSettings(ini, shell::readerPolicy());
+        const qint64 elapsed = clock.elapsed();
+        const qint64 grown = testsupport::peakResidentBytes() - residentBefore;
+        QVERIFY(!all.ProductName.isEmpty());
+        if (testsupport::kSanitized)
+            return;
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(residentBefore < 0 || grown < 100 * 1024 * 1024,
+                 qPrintable(QString::number(grown)));
     }
 
     void missingFileReadsDefaults()
@@ -149,6 +213,12 @@ private slots:
             << QByteArray("; note\r\n[Server]\r\nServerName=old\r\nUserName=sa\r\n") << "Server"
             << "ServerName" << "new"
             << QByteArray("; note\r\n[Server]\r\nServerName=new\r\nUserName=sa\r\n");
+        QTest::newRow("a quoted value gets a pair more, read back as given")
+            << QByteArray("[Server]\nUserPassword=old\n") << "Server" << "UserPassword" << "\"p\""
+            << QByteArray("[Server]\nUserPassword=\"\"p\"\"\n");
+        QTest::newRow("a value with one quote written as it is")
+            << QByteArray("[Server]\nUserPassword=old\n") << "Server" << "UserPassword" << "p\""
+            << QByteArray("[Server]\nUserPassword=p\"\n");
         QTest::newRow("key spelling kept")
             << QByteArray("[server]\nSERVERNAME=old\n") << "Server" << "ServerName" << "x"
             << QByteArray("[server]\nSERVERNAME=x\n");

@@ -134,7 +134,7 @@ private:
 
     static QStringList copies(const testsupport::TempFolder &folder)
     {
-        return QDir(folder.folder()).entryList({"config.ini.*"}, QDir::Files | QDir::Hidden);
+        return QDir(folder.folder()).entryList({"config.ini.saving-*"}, QDir::Files | QDir::Hidden);
     }
 };
 

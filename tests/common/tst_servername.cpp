@@ -1,8 +1,9 @@
-#include "ConnectionTest.h"
 #include "common/DM.h"
 #include "gui/StartUp.h"
+#include "setup/ConnectionTest.h"
 
 #include "MessageBoxRecorder.h"
+#include "ReaderPolicies.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -12,9 +13,10 @@
 #include <QTest>
 #include <QUdpSocket>
 
-using common::Reader;
 using common::TDM_Form;
 using testsupport::MessageBoxRecorder;
+using testsupport::policyOf;
+using testsupport::Program;
 using testsupport::StandIn;
 
 // Server names as the player, the shell and Brennock's 测试 read them, against stand-ins on
@@ -54,7 +56,8 @@ Outcome connectAs(Caller caller, const QString &server)
     folder.writeConfig(testsupport::serverConfig(server, kPassword));
     MessageBoxRecorder recorder;
     {
-        TDM_Form dm(caller == Caller::Player ? Reader::Player : Reader::Shell, folder.folder());
+        TDM_Form dm(policyOf(caller == Caller::Player ? Program::Player : Program::Shell),
+                    folder.folder());
         outcome.opened = gui::checkDatabases(dm);
     }
     outcome.boxes = recorder.seen;

@@ -1,15 +1,15 @@
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"
 
+#include "ReaderPolicies.h"
 #include "TestSupport.h"
 
 #include <QTest>
 
 using common::IniFile;
-using common::Reader;
 using common::ServerSettings;
-
-Q_DECLARE_METATYPE(common::Reader)
+using testsupport::policyOf;
+using testsupport::Program;
 
 class TestServerSettings : public QObject
 {
@@ -20,46 +20,46 @@ private slots:
     void defaults_data()
     {
         QTest::addColumn<QString>("content");
-        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<Program>("program");
         // ServerName, UserName, UserPassword, DataBase, InsuranceIP, ComID, ProductName
         QTest::addColumn<QStringList>("expected");
 
         const QString onlyServer = QStringLiteral("[Server]\r\nServerName=db7\r\n");
         QTest::newRow("player, one key")
-            << onlyServer << Reader::Player
+            << onlyServer << Program::Player
             << QStringList{"db7", "sa", "", "TovrelDemo", "", "", ""};
         QTest::newRow("shell, one key")
-            << onlyServer << Reader::Shell
+            << onlyServer << Program::Shell
             << QStringList{"db7", "sa", "", "CarInsuranceAdjustment", "127.0.0.1", "8099", "Veradane"};
         QTest::newRow("setup, one key")
-            << onlyServer << Reader::Setup
+            << onlyServer << Program::Setup
             << QStringList{"db7", "sa", "", "CarInsuranceAdjustment", "127.0.0.1", "8099", ""};
         QTest::newRow("player, empty file")
-            << QString() << Reader::Player
+            << QString() << Program::Player
             << QStringList{".", "sa", "", "TovrelDemo", "", "", ""};
         QTest::newRow("shell, empty file")
-            << QString() << Reader::Shell
+            << QString() << Program::Shell
             << QStringList{".", "sa", "", "CarInsuranceAdjustment", "127.0.0.1", "8099", "Veradane"};
         const QString full = QStringLiteral(
             "[Server]\r\nServerName= db \r\nUserName=u\r\nUserPassword=p;w=\r\nDataBase=D\r\n"
             "InsuranceIP=10.1.1.1\r\nComID=8080\r\n[Product]\r\nName=车险理赔实训\r\n");
         QTest::newRow("shell, every key, spaces kept")
-            << full << Reader::Shell
+            << full << Program::Shell
             << QStringList{" db ", "u", "p;w=", "D", "10.1.1.1", "8080", QStringLiteral("车险理赔实训")};
         QTest::newRow("player reads only its keys")
-            << full << Reader::Player << QStringList{" db ", "u", "p;w=", "D", "", "", ""};
+            << full << Program::Player << QStringList{" db ", "u", "p;w=", "D", "", "", ""};
     }
     // clang-format on
     void defaults()
     {
         QFETCH(QString, content);
-        QFETCH(Reader, reader);
+        QFETCH(Program, program);
         QFETCH(QStringList, expected);
         testsupport::TempFolder folder;
         folder.writeConfig(content);
         IniFile ini(common::configFilePath(folder.folder()));
         QVERIFY(ini.load());
-        const ServerSettings s = common::readServerSettings(ini, reader);
+        const ServerSettings s = common::readServerSettings(ini, policyOf(program));
         const QStringList got{s.ServerName,  s.UserName, s.UserPassword, s.DataBase,
                               s.InsuranceIP, s.ComID,    s.ProductName};
         QCOMPARE(got, expected);
@@ -69,28 +69,28 @@ private slots:
     void encryptKey_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<Program>("program");
         QTest::addColumn<bool>("encrypt");
-        QTest::newRow("absent") << "" << Reader::Player << false;
-        QTest::newRow("yes") << "Encrypt=yes" << Reader::Player << true;
-        QTest::newRow("YES, blanks, shell") << "encrypt= YES " << Reader::Shell << true;
-        QTest::newRow("true, setup") << "Encrypt=true" << Reader::Setup << true;
-        QTest::newRow("1") << "Encrypt=1" << Reader::Player << true;
-        QTest::newRow("no") << "Encrypt=no" << Reader::Player << false;
-        QTest::newRow("empty") << "Encrypt=" << Reader::Shell << false;
-        QTest::newRow("other word") << "Encrypt=strict" << Reader::Player << false;
+        QTest::newRow("absent") << "" << Program::Player << false;
+        QTest::newRow("yes") << "Encrypt=yes" << Program::Player << true;
+        QTest::newRow("YES, blanks, shell") << "encrypt= YES " << Program::Shell << true;
+        QTest::newRow("true, setup") << "Encrypt=true" << Program::Setup << true;
+        QTest::newRow("1") << "Encrypt=1" << Program::Player << true;
+        QTest::newRow("no") << "Encrypt=no" << Program::Player << false;
+        QTest::newRow("empty") << "Encrypt=" << Program::Shell << false;
+        QTest::newRow("other word") << "Encrypt=strict" << Program::Player << false;
     }
     void encryptKey()
     {
         QFETCH(QString, line);
-        QFETCH(Reader, reader);
+        QFETCH(Program, program);
         QFETCH(bool, encrypt);
         testsupport::TempFolder folder;
         folder.writeConfig(QStringLiteral("[Server]\r\nServerName=db\r\n") + line +
                            QStringLiteral("\r\n"));
         IniFile ini(common::configFilePath(folder.folder()));
         QVERIFY(ini.load());
-        QCOMPARE(common::readServerSettings(ini, reader).Encrypt, encrypt);
+        QCOMPARE(common::readServerSettings(ini, policyOf(program)).Encrypt, encrypt);
     }
 
     void configPathIsFolderPlusName()

@@ -4,10 +4,12 @@
 #include "gui/StartUp.h"
 
 #include "MessageBoxRecorder.h"
+#include "ReaderPolicies.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -15,13 +17,12 @@
 
 #include <sys/stat.h>
 
-using common::Reader;
 using common::TDM_Form;
 using testsupport::MessageBoxRecorder;
+using testsupport::policyOf;
+using testsupport::Program;
 using testsupport::StandIn;
 using testsupport::TempFolder;
-
-Q_DECLARE_METATYPE(common::Reader)
 
 namespace {
 const QString kPassword = QStringLiteral("Zq9;s{e}cret");
@@ -47,7 +48,7 @@ private slots:
 
     void openDatabases_data()
     {
-        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<Program>("program");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
         QTest::addColumn<bool>("opened");
@@ -57,17 +58,17 @@ private slots:
         const QString noDbPlayer = QStringLiteral("不能连接账套数据库，请检查系统配置，…");
         const QString noDbShell = QStringLiteral("不能连接系统数据库，请检查系统配置，…");
         // clang-format off
-        QTest::newRow("player ok") << Reader::Player << kPassword << "TovrelDemo" << true << "" << true;
-        QTest::newRow("shell ok") << Reader::Shell << kPassword << "CarInsuranceAdjustment" << true << "" << true;
-        QTest::newRow("player wrong password") << Reader::Player << "bad" << "TovrelDemo" << false << kMasterFailed << false;
-        QTest::newRow("shell wrong password") << Reader::Shell << "bad" << "TovrelDemo" << false << kMasterFailed << false;
-        QTest::newRow("player missing database") << Reader::Player << kPassword << "Nope" << false << noDbPlayer << true;
-        QTest::newRow("shell missing database") << Reader::Shell << kPassword << "Nope" << false << noDbShell << true;
+        QTest::newRow("player ok") << Program::Player << kPassword << "TovrelDemo" << true << "" << true;
+        QTest::newRow("shell ok") << Program::Shell << kPassword << "CarInsuranceAdjustment" << true << "" << true;
+        QTest::newRow("player wrong password") << Program::Player << "bad" << "TovrelDemo" << false << kMasterFailed << false;
+        QTest::newRow("shell wrong password") << Program::Shell << "bad" << "TovrelDemo" << false << kMasterFailed << false;
+        QTest::newRow("player missing database") << Program::Player << kPassword << "Nope" << false << noDbPlayer << true;
+        QTest::newRow("shell missing database") << Program::Shell << kPassword << "Nope" << false << noDbShell << true;
         // clang-format on
     }
     void openDatabases()
     {
-        QFETCH(Reader, reader);
+        QFETCH(Program, program);
         QFETCH(QString, password);
         QFETCH(QString, database);
         QFETCH(bool, opened);
@@ -82,7 +83,7 @@ private slots:
         folder.writeConfig(config(standIn, password, database));
 
         MessageBoxRecorder recorder;
-        TDM_Form dm(reader, folder.folder());
+        TDM_Form dm(policyOf(program), folder.folder());
         QCOMPARE(gui::checkDatabases(dm), opened);
         QCOMPARE(isOpen(TDM_Form::Master_Con), masterOpen);
         QCOMPARE(isOpen(TDM_Form::ADOConnection1), opened);
@@ -109,7 +110,7 @@ private slots:
     // The box keeps its text; the detail says where, why in our words, and the driver's text.
     void failureSaysWhy_data()
     {
-        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<Program>("program");
         QTest::addColumn<QString>("arguments"); // the stand-in's, "" for none
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
@@ -123,19 +124,19 @@ private slots:
         const QString refused = QStringLiteral("登录被拒绝（18456），请检查用户名和密码");
         const QString loginFailed = QStringLiteral("Login failed for user 'sa'.");
         // clang-format off
-        QTest::newRow("wrong password") << Reader::Player << "" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
-        QTest::newRow("wrong password, 2000") << Reader::Shell << "--tds 7.1" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
-        QTest::newRow("wrong password, forced encryption") << Reader::Shell << "--encrypt req" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
-        QTest::newRow("missing database") << Reader::Player << "" << kPassword << "Nope" << false << noDb << QStringLiteral("没有数据库“Nope”（4060）") << "Cannot open database \"Nope\"" << true;
-        QTest::newRow("connection refused") << Reader::Player << "refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听") << "" << false;
-        QTest::newRow("TLS refused") << Reader::Shell << "--encrypt off --mode tls-refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("TLS 握手失败") << "TLS: " << false;
-        QTest::newRow("Encrypt=yes, no encryption offered") << Reader::Player << "--tds 7.1" << kPassword << "TovrelDemo" << true << kMasterFailed << QStringLiteral("服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去") << "" << false;
-        QTest::newRow("Encrypt=yes, login-only encryption") << Reader::Player << "--encrypt off" << kPassword << "TovrelDemo" << true << "" << "" << "" << true;
+        QTest::newRow("wrong password") << Program::Player << "" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("wrong password, 2000") << Program::Shell << "--tds 7.1" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("wrong password, forced encryption") << Program::Shell << "--encrypt req" << "bad" << "TovrelDemo" << false << kMasterFailed << refused << loginFailed << true;
+        QTest::newRow("missing database") << Program::Player << "" << kPassword << "Nope" << false << noDb << QStringLiteral("没有数据库“Nope”（4060）") << "Cannot open database \"Nope\"" << true;
+        QTest::newRow("connection refused") << Program::Player << "refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("连接被拒绝，这个端口上没有 SQL Server 在监听") << "" << false;
+        QTest::newRow("TLS refused") << Program::Shell << "--encrypt off --mode tls-refused" << kPassword << "TovrelDemo" << false << kMasterFailed << QStringLiteral("TLS 握手失败") << "TLS: " << false;
+        QTest::newRow("Encrypt=yes, no encryption offered") << Program::Player << "--tds 7.1" << kPassword << "TovrelDemo" << true << kMasterFailed << QStringLiteral("服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去") << "" << false;
+        QTest::newRow("Encrypt=yes, login-only encryption") << Program::Player << "--encrypt off" << kPassword << "TovrelDemo" << true << "" << "" << "" << true;
         // clang-format on
     }
     void failureSaysWhy()
     {
-        QFETCH(Reader, reader);
+        QFETCH(Program, program);
         QFETCH(QString, arguments);
         QFETCH(QString, password);
         QFETCH(QString, database);
@@ -160,7 +161,7 @@ private slots:
         folder.writeConfig(testsupport::serverConfig(server, password, database) +
                            (encrypt ? QStringLiteral("Encrypt=yes\r\n") : QString()));
 
-        TDM_Form dm(reader, folder.folder());
+        TDM_Form dm(policyOf(program), folder.folder());
         QString error, detail;
         const bool opened = dm.OpenDatabases(&error, &detail);
         QCOMPARE(opened, box.isEmpty());
@@ -190,7 +191,7 @@ private slots:
     {
         TempFolder folder;
         MessageBoxRecorder recorder;
-        TDM_Form dm(Reader::Shell, folder.folder());
+        TDM_Form dm(policyOf(Program::Shell), folder.folder());
         QCOMPARE(dm.settings().ServerName, QString());
         QCOMPARE(dm.settings().ProductName, QString());
         QVERIFY(!gui::checkDatabases(dm));
@@ -199,6 +200,22 @@ private slots:
                                                QStringLiteral("config.ini]不存在!"));
         QCOMPARE(recorder.seen.at(0).title, QStringLiteral("提示"));
         QCOMPARE(recorder.seen.at(1).text, kMasterFailed);
+    }
+
+    // A link to nowhere is a missing file, and the reason says the server has no name.
+    void danglingConfigLinkSaysTheServerHasNoName()
+    {
+        TempFolder folder;
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone/config.ini")),
+                            folder.filePath(QStringLiteral("config.ini"))));
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
+        QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
+                                        QStringLiteral("config.ini]不存在!"));
+        QString error, detail;
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        QCOMPARE(error, kMasterFailed);
+        QVERIFY2(detail.startsWith(QStringLiteral("没有数据库服务器名（ServerName 为空）：")),
+                 qPrintable(detail));
     }
 
     // What is wrong with config.ini is said, and no database is tried with settings it lacks.
@@ -215,9 +232,9 @@ private slots:
         TempFolder folder;
         const QString path = folder.filePath(QStringLiteral("config.ini"));
         QVERIFY(testsupport::makeRefusedFile(path, kind));
-        for (const Reader reader : {Reader::Player, Reader::Shell}) {
+        for (const Program program : {Program::Player, Program::Shell}) {
             MessageBoxRecorder recorder;
-            TDM_Form dm(reader, folder.folder());
+            TDM_Form dm(policyOf(program), folder.folder());
             QVERIFY(!gui::checkDatabases(dm));
             QCOMPARE(recorder.seen.size(), 1);
             QCOMPARE(recorder.seen.at(0).title, QStringLiteral("提示"));
@@ -239,7 +256,7 @@ private slots:
         QString error;
         {
             TempFolder folder;
-            TDM_Form dm(Reader::Shell, folder.folder());
+            TDM_Form dm(policyOf(Program::Shell), folder.folder());
             QCOMPARE(dm.configNotice(), QStringLiteral("配置文件[") + folder.folder() +
                                             QStringLiteral("config.ini]不存在!"));
             QVERIFY(!dm.OpenDatabases(&error));
@@ -249,7 +266,7 @@ private slots:
             TempFolder folder;
             const QString path = folder.filePath(QStringLiteral("config.ini"));
             QVERIFY(testsupport::makeRefusedFile(path, QStringLiteral("folder")));
-            TDM_Form dm(Reader::Player, folder.folder());
+            TDM_Form dm(policyOf(Program::Player), folder.folder());
             QCOMPARE(dm.configNotice(), QString());
             QVERIFY(!dm.OpenDatabases(&error));
             QVERIFY2(error.startsWith(QStringLiteral("配置文件读取失败：") + path),
@@ -258,7 +275,7 @@ private slots:
         {
             TempFolder folder;
             folder.writeConfig(config(standIn, kPassword, QStringLiteral("Nope")));
-            TDM_Form dm(Reader::Player, folder.folder());
+            TDM_Form dm(policyOf(Program::Player), folder.folder());
             QVERIFY(!dm.OpenDatabases(&error));
             QVERIFY2(error.startsWith(QStringLiteral("不能连接账套数据库，请检查系统配置，")),
                      qPrintable(error));
@@ -292,9 +309,9 @@ private slots:
         QVERIFY(common::writeSetupSettings(ini, {standIn.serverName(), user, password,
                                                  QStringLiteral("TovrelDemo"),
                                                  QStringLiteral("127.0.0.1")}));
-        for (const Reader reader : {Reader::Player, Reader::Shell}) {
+        for (const Program program : {Program::Player, Program::Shell}) {
             MessageBoxRecorder recorder;
-            TDM_Form dm(reader, folder.folder());
+            TDM_Form dm(policyOf(program), folder.folder());
             QCOMPARE(dm.settings().UserName, user);
             QVERIFY(gui::checkDatabases(dm));
             QCOMPARE(recorder.seen.size(), 0);
@@ -310,12 +327,130 @@ private slots:
         QVERIFY(standIn.isRunning());
         TempFolder folder;
         folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
-        TDM_Form dm(Reader::Player, folder.folder());
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
         QString error, detail;
         QVERIFY(!dm.OpenDatabases(&error, &detail));
         QCOMPARE(error, kMasterFailed);
         QCOMPARE(detail,
                  QStringLiteral("数据库服务器 %1：15 秒内没有应答").arg(standIn.serverName()));
+    }
+
+    // Windows takes the quotes off a value; blanks at a value's end and " ;" stay part of
+    // it, and when the check then fails its reason names them, never showing the value.
+    void valuesAsWindowsReadsThem_data()
+    {
+        QTest::addColumn<QString>("server"); // %1: the stand-in's "127.0.0.1,PORT"
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("hint"); // "" when the check passes
+        // clang-format off
+        QTest::newRow("quoted password") << "%1" << "sa" << "\"" + kPassword + "\"" << "";
+        QTest::newRow("quoted server") << "\"%1\"" << "sa" << kPassword << "";
+        QTest::newRow("blank at the password's end") << "%1" << "sa" << kPassword + " " << "注意：密码末尾有空格";
+        QTest::newRow("blank before the user") << "%1" << " sa" << kPassword << "注意：用户名开头有空格";
+        QTest::newRow("a comment after the server") << "%1 ; SQL Server host" << "sa" << kPassword << "注意：服务器名中有“ ;”，config.ini 中分号后面的文字也是值的一部分";
+        // clang-format on
+    }
+    void valuesAsWindowsReadsThem()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, hint);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=%2\r\n"
+                                          "UserPassword=%3\r\nDataBase=TovrelDemo\r\n")
+                               .arg(server.arg(standIn.serverName()), user, password));
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
+        QString error, detail;
+        QCOMPARE(dm.OpenDatabases(&error, &detail), hint.isEmpty());
+        const QString said = error + QLatin1Char('\n') + detail;
+        if (!hint.isEmpty()) {
+            // A sentence of its own, after the reason.
+            const qsizetype at = said.indexOf(hint);
+            QVERIFY2(at > 0 && QStringLiteral("。.").contains(said.at(at - 1)), qPrintable(said));
+        }
+        QVERIFY(!said.contains(kPassword));
+    }
+
+    // FreeTDS restarts its time-out on every byte and reads whatever comes; the check keeps
+    // to its 15 s by the clock, holds no flood in memory and says what happened.
+    void hostileServerEndsTheCheckInTime_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("服务器的应答超过了 TDS 允许的大小，没有读下去");
+        const QString unfinished = QStringLiteral("服务器有应答，但登录在 15 秒内没有完成");
+        // clang-format off
+        QTest::newRow("flood") << "--mode flood" << tooLarge;
+        QTest::newRow("oversized") << "--mode oversized" << tooLarge;
+        QTest::newRow("trickle after PRELOGIN") << "--mode trickle" << unfinished;
+        QTest::newRow("silent after TLS") << "--encrypt off --mode silent-after-tls" << unfinished;
+        QTest::newRow("silent after TLS, all encrypted") << "--encrypt req --mode silent-after-tls" << unfinished;
+        // clang-format on
+    }
+    void hostileServerEndsTheCheckInTime()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, reason);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        o.arguments = arguments.split(QLatin1Char(' '));
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        TDM_Form dm(policyOf(Program::Player), folder.folder());
+        QString error, detail;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!dm.OpenDatabases(&error, &detail));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(error, kMasterFailed);
+        QCOMPARE(detail, QStringLiteral("数据库服务器 %1：%2").arg(standIn.serverName(), reason));
+        QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
+        QVERIFY(!isOpen(TDM_Form::Master_Con));
+        const qint64 peak = testsupport::peakResidentBytes();
+        QVERIFY2(testsupport::kSanitized || (peak > 0 && peak < 300 * 1024 * 1024),
+                 qPrintable(QString::number(peak)));
+    }
+
+    // The player's start against the same servers: its one box, status 1, within 15 s.
+    void hostileServerEndsThePlayersStart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("flood") << "flood";
+        QTest::newRow("trickle") << "trickle";
+    }
+    void hostileServerEndsThePlayersStart()
+    {
+        QFETCH(QString, mode);
+        StandIn::Options o;
+        o.logins = QStringList{QStringLiteral("sa:") + kPassword};
+        o.mode = mode;
+        StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        TempFolder folder;
+        folder.writeConfig(config(standIn, kPassword, "TovrelDemo"));
+        MessageBoxRecorder recorder;
+        bool ran = false;
+        QElapsedTimer clock;
+        clock.start();
+        const int status =
+            gui::runWithDatabaseCheck(policyOf(Program::Player), folder.folder(), [&](TDM_Form &) {
+                ran = true;
+                return 0;
+            });
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(status, 1);
+        QVERIFY(!ran);
+        QCOMPARE(recorder.seen.size(), 1);
+        QCOMPARE(recorder.seen.at(0).text, kMasterFailed);
+        QVERIFY2(elapsed < 15500, qPrintable(QString::number(elapsed)));
     }
 
     void startUpRunsApplicationOnlyAfterTheCheck_data()
@@ -338,8 +473,8 @@ private slots:
         folder.writeConfig(config(standIn, password, "TovrelDemo"));
         MessageBoxRecorder recorder;
         bool called = false;
-        const int result =
-            gui::runWithDatabaseCheck(Reader::Player, folder.folder(), [&](TDM_Form &dm) {
+        const int result = gui::runWithDatabaseCheck(
+            policyOf(Program::Player), folder.folder(), [&](TDM_Form &dm) {
                 called = true;
                 return dm.settings().UserName == "sa" ? 7 : 0;
             });

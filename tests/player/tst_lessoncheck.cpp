@@ -60,7 +60,7 @@ private slots:
 
         // clang-format off
         QTest::newRow("a good lesson")
-            << QStringList{"good.bak"} << 0 << QStringList{"^good\\.bak: shown$"}
+            << QStringList{"good.bak"} << 0 << QStringList{"^good\\.bak: shown, played 10 s$"}
             << QStringList() << "^good\\.bak: ";
         QTest::newRow("a lesson that throws while it is built")
             << QStringList{"throwing.bak"} << 1
@@ -69,13 +69,13 @@ private slots:
                            "^lessonpack: 1 of 1 lessons failed$"}
             << "";
         QTest::newRow("a lesson that throws once it runs, as Flash lets it")
-            << QStringList{"late.bak"} << 0 << QStringList{"^late\\.bak: shown$"}
+            << QStringList{"late.bak"} << 0 << QStringList{"^late\\.bak: shown, played 10 s$"}
             << QStringList{"^late\\.bak: Error dispatching event \"enterFrame\": "
                            "TypeError: Error #1009"}
             << "^lessonpack: ";
         QTest::newRow("a file that holds no movie, beside a good lesson")
             << QStringList{"good.bak", "notes.bak"} << 1
-            << QStringList{"^good\\.bak: shown$",
+            << QStringList{"^good\\.bak: shown, played 10 s$",
                            "^notes\\.bak: failed: the lesson file holds no Flash movie$"}
             << QStringList{"^notes\\.bak: the lesson file holds no Flash movie$",
                            "^lessonpack: 1 of 2 lessons failed$"}
@@ -85,6 +85,16 @@ private slots:
             << QStringList{"^hanging\\.bak: failed: the movie gave no answer for [0-9.]+ s$"}
             << QStringList{"^lessonpack: 1 of 1 lessons failed$"}
             << "";
+        QTest::newRow("a lesson that shows a new bitmap on every frame")
+            << QStringList{"bitmaps.bak"} << 1
+            << QStringList{"^bitmaps\\.bak: failed: the lesson used more than 700 MiB$"}
+            << QStringList{"^bitmaps\\.bak: the lesson used more than 700 MiB$",
+                           "^lessonpack: 1 of 1 lessons failed$"}
+            << "";
+        QTest::newRow("a lesson that takes its bitmaps from its fourth second on")
+            << QStringList{"late-bitmaps.bak"} << 1
+            << QStringList{"^late-bitmaps\\.bak: failed: the lesson used more than 700 MiB$"}
+            << QStringList{"^lessonpack: 1 of 1 lessons failed$"} << "";
         QTest::newRow("a missing file")
             << QStringList{"missing.bak"} << 1 << QStringList{"^missing\\.bak: cannot be read$"}
             << QStringList{"^lessonpack: 1 of 1 lessons failed$"} << "";
@@ -107,6 +117,8 @@ private slots:
             {QStringLiteral("throwing.bak"), readMovie(QStringLiteral("ThrowingLesson.swf"))},
             {QStringLiteral("late.bak"), readMovie(QStringLiteral("LateThrowingLesson.swf"))},
             {QStringLiteral("hanging.bak"), readMovie(QStringLiteral("HangingLesson.swf"))},
+            {QStringLiteral("bitmaps.bak"), readMovie(QStringLiteral("BitmapLesson.swf"))},
+            {QStringLiteral("late-bitmaps.bak"), readMovie(QStringLiteral("LateBitmapLesson.swf"))},
             {QStringLiteral("notes.bak"), QByteArray("A teacher's notes, not a movie.\n")}};
         for (const auto &[name, movie] : lessons) {
             QVERIFY(!movie.isEmpty());

@@ -3,7 +3,10 @@
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "player/Dispatcher.h"
+#include "player/FlashBridge.h"
+#include "player/FlashPage.h"
 #include "player/FlashPlayer.h"
+#include "player/RendererWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +14,9 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +27,10 @@ using player::FlashPlayer;
 namespace {
 
 const QString lessonSource = QStringLiteral("BAK/23.bak");
+
+// What the tree may take beyond the watch's bound before the lesson fails: the renderer's
+// growth between two of the watch's samples, and the rest of the tree.
+constexpr qint64 memoryBoundSlackMiB = 150;
 
 QByteArray readMovie(const QString &name)
 {
@@ -74,24 +83,6 @@ private:
     int m_saved = -1;
 };
 
-// The proportional set size of this process and all that descend from it (the web
-// engine's renderer, GPU and utility processes), in MiB.
-qint64 treeMemoryMiB()
-{
-    QList<qint64> tree = testsupport::descendantProcesses();
-    tree.append(getpid());
-    qint64 kib = 0;
-    for (const qint64 pid : std::as_const(tree)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
-                                            QRegularExpression::MultilineOption);
-        kib += pss.match(QString::fromLatin1(rollup.readAll())).captured(1).toLongLong();
-    }
-    return kib / 1024;
-}
-
 // A lesson player as the lesson windows have it: the loader movie, shown, its first frame run.
 std::unique_ptr<FlashPlayer> startLoader(const QString &folder)
 {
@@ -133,31 +124,44 @@ private slots:
         QTest::addColumn<QString>("reason");   // a pattern; empty: the lesson plays
         QTest::addColumn<QString>("logged");   // a pattern of one line of standard error
         QTest::addColumn<bool>("fromLoader");  // veradane:lessonFailed came first
+        QTest::addColumn<bool>("eatsMemory");  // the tree's peak is held to the memory bound
 
         const QByteArray good = readMovie(QStringLiteral("GoodLesson.swf"));
+        const QString overBound = QStringLiteral("^the lesson used more than %1 MiB$")
+                                      .arg(player::RendererWatch::boundMiB);
         // clang-format off
         QTest::newRow("a good lesson")
-            << good << QString() << QString() << false;
+            << good << QString() << QString() << false << false;
         QTest::newRow("a lesson that throws on every frame once it runs")
             << readMovie(QStringLiteral("LateThrowingLesson.swf")) << QString()
             << "^BAK/23\\.bak: Error dispatching event \"enterFrame\": TypeError: Error #1009"
-            << false;
+            << false << false;
+        // The page's policy refuses the request before anything is sent.
+        QTest::newRow("a lesson that asks for a web address on every frame")
+            << readMovie(QStringLiteral("ConsoleLesson.swf")) << QString()
+            << "^BAK/23\\.bak: Refused to connect to 'http://127\\.0\\.0\\.1:9/notes\\.txt' "
+               "because it violates the following Content Security Policy directive"
+            << false << false;
         QTest::newRow("a lesson that throws while it is built")
             << readMovie(QStringLiteral("ThrowingLesson.swf")) << "TypeError: Error #1009"
-            << "^BAK/23\\.bak: Error running AVM2 construction .*Error #1009" << false;
+            << "^BAK/23\\.bak: Error running AVM2 construction .*Error #1009" << false << false;
         QTest::newRow("a lesson file that holds no movie")
             << QByteArray("These are a teacher's notes, not a movie.\n")
             << "holds no Flash movie" << "^BAK/23\\.bak: the lesson file holds no Flash movie"
-            << true;
+            << true << false;
         QTest::newRow("a lesson movie cut short")
             << good.left(good.size() / 2) << "Unexpected EOF"
-            << "^BAK/23\\.bak: Unexpected EOF when reading tag" << false;
+            << "^BAK/23\\.bak: Unexpected EOF when reading tag" << false << false;
         QTest::newRow("a lesson file that is missing")
             << QByteArray() << "cannot be read: Error #2032"
-            << "^BAK/23\\.bak: the lesson file cannot be read" << true;
+            << "^BAK/23\\.bak: the lesson file cannot be read" << true << false;
+        // Its WebAssembly memory runs out about when the watch's bound is crossed.
         QTest::newRow("a lesson that allocates without end")
-            << readMovie(QStringLiteral("AllocatingLesson.swf")) << "RuntimeError: unreachable"
-            << "^BAK/23\\.bak: Uncaught RuntimeError: unreachable" << false;
+            << readMovie(QStringLiteral("AllocatingLesson.swf"))
+            << "^Uncaught RuntimeError: unreachable$|" + overBound << QString() << false << true;
+        QTest::newRow("a lesson that shows a new bitmap on every frame")
+            << readMovie(QStringLiteral("BitmapLesson.swf")) << overBound
+            << QString() << false << true;
         // clang-format on
     }
     void lessonFailsOrPlays()
@@ -166,6 +170,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, logged);
         QFETCH(bool, fromLoader);
+        QFETCH(bool, eatsMemory);
 
         testsupport::TempFolder folder;
         QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
@@ -177,14 +182,20 @@ private slots:
         QVERIFY(fls->isMovieReady());
         QSignalSpy failed(fls.get(), &FlashPlayer::movieFailed);
         QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
-        qint64 failedAtMiB = -1;
-        connect(fls.get(), &FlashPlayer::movieFailed, this,
-                [&failedAtMiB] { failedAtMiB = treeMemoryMiB(); });
+        const qint64 idleMiB = testsupport::treeMemoryMiB();
+        qint64 peakMiB = idleMiB;
+        QTimer sampling;
+        connect(&sampling, &QTimer::timeout, this,
+                [&peakMiB] { peakMiB = std::max(peakMiB, testsupport::treeMemoryMiB()); });
+        sampling.start(100);
+        connect(fls.get(), &FlashPlayer::movieFailed, &sampling, &QTimer::stop);
         fls->setSourceName(lessonSource);
+        fls->setMemoryWatched(true);
         fls->callFunction(player::LessonRequest(23));
         const bool settled = QTest::qWaitFor(
             [&] { return !failed.isEmpty() || sawCommand(commands, QStringLiteral("lesson")); },
             60000);
+        sampling.stop();
         const QString written = stderrText.text();
         QVERIFY(settled);
 
@@ -200,13 +211,79 @@ private slots:
             QVERIFY2(said.contains(QRegularExpression(reason)), qPrintable(said));
             QCOMPARE(sawCommand(commands, QStringLiteral("veradane:lessonFailed"), said),
                      fromLoader);
-            qInfo("the tree's memory when the lesson failed: %lld MiB PSS", failedAtMiB);
+            // Why it failed is on standard error, behind the lesson's name.
+            const QRegularExpression why(
+                QStringLiteral("^%1$").arg(QRegularExpression::escape(lessonSource + ": " + said)),
+                QRegularExpression::MultilineOption);
+            QVERIFY2(written.count(why) == 1, qPrintable(written));
+            qInfo("the tree's memory: %lld MiB idle, at most %lld MiB until the lesson failed",
+                  idleMiB, peakMiB);
         }
+        if (eatsMemory)
+            QVERIFY2(peakMiB - idleMiB <= memoryBoundSlackMiB + player::RendererWatch::boundMiB,
+                     qPrintable(QString::number(peakMiB - idleMiB)));
         if (!logged.isEmpty()) {
             const QRegularExpression line(logged, QRegularExpression::MultilineOption);
             // A report comes once however often Ruffle repeats it.
             QCOMPARE(written.count(line), 1);
         }
+    }
+
+    // What the page's console says in error goes to standard error behind the lesson's name,
+    // each of its lines once and no blank ones, whether the bridge reports it too or not.
+    void consoleErrorsGoBehindTheLessonsName_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("lines"); // patterns of the lesson's lines, in order
+        QTest::addColumn<bool>("bridged");      // the bridge reports the same words
+
+        // clang-format off
+        QTest::newRow("a script text the page's policy refuses")
+            << "setTimeout('window.ran = 1', 0); 'asked'"
+            << QStringList{"^BAK/23\\.bak: Refused to evaluate a string as JavaScript because "
+                           "'unsafe-eval' is not an allowed source of script"}
+            << false;
+        QTest::newRow("an error of several lines, blank ones among them")
+            << "console.error('first\\n\\n  \\nsecond'); 'asked'"
+            << QStringList{"^BAK/23\\.bak: first$", "^BAK/23\\.bak: second$"} << true;
+        // clang-format on
+    }
+    void consoleErrorsGoBehindTheLessonsName()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, bridged);
+
+        testsupport::TempFolder folder;
+        QVERIFY(QDir(folder.folder()).mkpath(QStringLiteral("BAK")));
+        std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
+        QVERIFY(fls->isMovieReady());
+        fls->setSourceName(lessonSource);
+        auto *page = qobject_cast<player::FlashPage *>(fls->page());
+        auto *bridge = fls->findChild<player::FlashBridge *>();
+        QVERIFY(page && bridge);
+        StderrCapture stderrText;
+        QSignalSpy logged(page, &player::FlashPage::consoleError);
+        QSignalSpy reported(bridge, &player::FlashBridge::reported);
+        page->runJavaScript(script);
+        QVERIFY(logged.wait(10000));
+        if (bridged) {
+            QVERIFY(reported.count() > 0 || reported.wait(10000));
+            // The player takes the bridge's reports queued.
+            QCoreApplication::processEvents();
+        }
+        const QString written = stderrText.text();
+
+        QStringList ours;
+        for (const QString &line : written.split(QLatin1Char('\n'))) {
+            QVERIFY2(!line.contains(QLatin1String("veradane.player.page")), qPrintable(written));
+            if (line.startsWith(lessonSource))
+                ours.append(line);
+        }
+        QVERIFY2(ours.size() == lines.size(), qPrintable(written));
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(ours.at(i).contains(QRegularExpression(lines.at(i))), qPrintable(ours.at(i)));
+        QVERIFY2(!written.contains(QLatin1String("\n\n")), qPrintable(written));
     }
 
     // Behind the lesson shows the lesson's own background colour, not the loader's white.

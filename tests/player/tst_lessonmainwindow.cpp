@@ -8,11 +8,13 @@
 #include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
 #include "player/Main.h"
+#include "player/RendererWatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -221,6 +223,9 @@ class TestLessonMainWindow : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(menuSeen(*m_form), 5000);
         QCOMPARE(visibleWindows(), QList<QWidget *>{m_form.get()});
+        // At the menu nothing samples the lessons' memory.
+        for (const TAC_1_Form *lesson : lessonWindows(*m_form))
+            QVERIFY(!lesson->player()->isMemoryWatched());
     }
 
     // The student's Enter on the menu, as it has the keys: the course's first lesson shows.
@@ -452,16 +457,21 @@ private slots:
     }
 
     // A lesson that cannot play ends in a message naming its file and in the menu, and the
-    // next lesson plays.
+    // next lesson plays. Whatever it takes, the tree stays within the bound on a lesson's
+    // memory.
     void failedLessonEndsInAMessageAndTheMenu_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("reason"); // what the lesson's player reported
+        QTest::addColumn<QString>("reason"); // a pattern of what the lesson's player reported
+        const QString overBound =
+            QStringLiteral("used more than %1 MiB").arg(player::RendererWatch::boundMiB);
         // clang-format off
         QTest::newRow("missing") << "missing" << "cannot be read";
         QTest::newRow("not a movie") << "not a movie" << "holds no Flash movie";
         QTest::newRow("throws while it is built") << "ThrowingLesson.swf" << "Error #1009";
-        QTest::newRow("allocates without end") << "AllocatingLesson.swf" << "unreachable";
+        QTest::newRow("allocates without end")
+            << "AllocatingLesson.swf" << "unreachable|" + overBound;
+        QTest::newRow("a new bitmap on every frame") << "BitmapLesson.swf" << overBound;
         // clang-format on
     }
     void failedLessonEndsInAMessageAndTheMenu()
@@ -494,11 +504,26 @@ private slots:
                     connect(fls, &player::FlashPlayer::movieFailed, watching.get(),
                             [&reported](const QString &said) { reported << said; });
                 });
+        const qint64 idleMiB = testsupport::treeMemoryMiB();
+        qint64 peakMiB = idleMiB;
+        QTimer sampling;
+        connect(&sampling, &QTimer::timeout, this,
+                [&peakMiB] { peakMiB = std::max(peakMiB, testsupport::treeMemoryMiB()); });
+        sampling.start(100);
         testsupport::MessageBoxRecorder boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+        sampling.stop();
         watching.reset();
         QCOMPARE(reported.size(), 1);
-        QVERIFY2(reported.first().contains(reason), qPrintable(reported.first()));
+        QVERIFY2(reported.first().contains(QRegularExpression(reason)),
+                 qPrintable(reported.first()));
+        qInfo("the tree's memory: %lld MiB idle, at most %lld MiB until the menu was back", idleMiB,
+              peakMiB);
+        // The bound, the renderer's growth between two of the watch's samples, and what every
+        // failed lesson costs the tree besides: its loader's place taken by a new one, up to
+        // 200 MiB for a file that holds no movie.
+        QVERIFY2(peakMiB - idleMiB <= player::RendererWatch::boundMiB + 300,
+                 qPrintable(QString::number(peakMiB - idleMiB)));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen.first().title, QStringLiteral("提示"));
         QCOMPARE(boxes.seen.first().text, QStringLiteral("课件无法播放：BAK/21.bak"));

@@ -1,13 +1,17 @@
-#include "MainForm.h"
+#include "setup/MainForm.h"
 
 #include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
+#include "gui/StartUp.h"
+
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
 
 // The 测试 button against the TDS login stand-in over loopback, through FreeTDS.
 class TestConnectionTest : public QObject
@@ -18,6 +22,7 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_store.folder()));
+        gui::installChineseTranslation(*qApp);
         QVERIFY(m_standIn.isRunning());
     }
 
@@ -71,7 +76,10 @@ private slots:
             << " . "
             << "sa"
             << "secret"
-            << "x" << false << "请输入数据库服务器名" << none << "" << false;
+            << "x" << false
+            << "请输入数据库服务器名\n“.”是本机默认实例的简写，这里要填服务器的名称或地址，例如 "
+               "127.0.0.1。"
+            << none << "" << false;
         QTest::newRow("Encrypt=yes, a server that offers none")
             << "*"
             << "sa"
@@ -79,6 +87,16 @@ private slots:
             << "x" << false
             << "服务器不提供加密；config.ini 中有 Encrypt=yes，所以没有把密码明文发出去" << error
             << "" << true;
+        // Our words and the system's each end their sentence, and the system's are the same
+        // words as --check prints, whatever translation the dialog has.
+        QTest::newRow("a port where nothing listens")
+            << "refused"
+            << "sa"
+            << "secret"
+            << "x" << false
+            << "：连接被拒绝，这个端口上没有 SQL Server 在监听。驱动程序的原话：Connection "
+               "refused。请检查系统配置。"
+            << error << "" << false;
         QTest::newRow("wrong password: where and why")
             << "*"
             << "sa"
@@ -104,6 +122,8 @@ private slots:
         const qsizetype logged = m_standIn.logLines().size();
         auto dialog = setuptest::showDialog(folder);
         server.replace(QLatin1Char('*'), m_standIn.serverName());
+        if (server == QLatin1String("refused"))
+            server = testsupport::refusedServerName();
         setuptest::control<QLineEdit>(dialog.get(), "EdtServerName")->setText(server);
         setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->setText(user);
         setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword")->setText(password);
@@ -135,6 +155,59 @@ private slots:
         QVERIFY(!QFile::exists(m_store.filePath(QStringLiteral("morvat/registry.ini"))));
         for (const QString &name : QSqlDatabase::connectionNames())
             QVERIFY(!QSqlDatabase::database(name, false).isOpen());
+    }
+
+    // Within its 5 s by the clock whatever the server sends, with the dialog answering
+    // meanwhile: what is typed during the test stays.
+    void hostileServerAnsweredInTime_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("服务器的应答超过了 TDS 允许的大小，没有读下去");
+        const QString unfinished = QStringLiteral("服务器有应答，但登录在 5 秒内没有完成");
+        QTest::newRow("flood") << "--mode flood" << tooLarge;
+        QTest::newRow("oversized") << "--mode oversized" << tooLarge;
+        QTest::newRow("trickle") << "--mode trickle" << unfinished;
+        QTest::newRow("silent after TLS") << "--encrypt req --mode silent-after-tls" << unfinished;
+    }
+    void hostileServerAnsweredInTime()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, reason);
+        testsupport::StandIn::Options o;
+        o.arguments = arguments.split(QLatin1Char(' '));
+        testsupport::StandIn standIn(o);
+        QVERIFY(standIn.isRunning());
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\nDataBase=x\r\n"));
+        auto dialog = setuptest::showDialog(folder);
+        setuptest::control<QLineEdit>(dialog.get(), "EdtServerName")->setText(standIn.serverName());
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserName")->setText("sa");
+        setuptest::control<QLineEdit>(dialog.get(), "EdtUserPassword")->setText("secret");
+        auto *test = setuptest::control<QPushButton>(dialog.get(), "BtnTest");
+        auto *database = setuptest::control<QLineEdit>(dialog.get(), "Lp_Edit");
+        bool enabledMeanwhile = true;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            enabledMeanwhile = test->isEnabled();
+            database->setText(QStringLiteral("typed meanwhile"));
+        });
+
+        testsupport::MessageBoxRecorder boxes;
+        QElapsedTimer clock;
+        clock.start();
+        test->click();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < 5500, qPrintable(QString::number(elapsed)));
+        QVERIFY(!enabledMeanwhile);
+        QVERIFY(test->isEnabled());
+        QCOMPARE(database->text(), QStringLiteral("typed meanwhile"));
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("不能连接商务数据库,数据库服务器 %1：%2。请检查系统配置。")
+                     .arg(standIn.serverName(), reason));
+        const qint64 peak = testsupport::peakResidentBytes();
+        QVERIFY2(testsupport::kSanitized || (peak > 0 && peak < 300 * 1024 * 1024),
+                 qPrintable(QString::number(peak)));
     }
 
 private:

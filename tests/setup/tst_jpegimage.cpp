@@ -1,4 +1,4 @@
-#include "JpegImage.h"
+#include "setup/JpegImage.h"
 
 #include <QBuffer>
 #include <QFile>

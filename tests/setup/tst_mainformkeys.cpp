@@ -1,4 +1,4 @@
-#include "MainForm.h"
+#include "setup/MainForm.h"
 
 #include "SetupTestUtil.h"
 

@@ -1,17 +1,23 @@
-#include "MainForm.h"
+#include "setup/MainForm.h"
 
 #include "MessageBoxRecorder.h"
 #include "SetupTestUtil.h"
 
 #include "common/IniFile.h"
+#include "setup/SetupSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStringEncoder>
 #include <QTest>
 
+#include <thread>
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +74,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         const QString noServer = QStringLiteral("请输入数据库服务器名");
+        const QString dot = noServer + QStringLiteral(
+                                "\n“.”是本机默认实例的简写，这里要填服务器的名称或地址，例如 127.0.0.1。");
         QTest::newRow("empty server") << ""
                                       << "sa"
                                       << "1.2.3.4" << noServer << "EdtServerName";
@@ -76,10 +84,10 @@ private slots:
                                       << "1.2.3.4" << noServer << "EdtServerName";
         QTest::newRow("dot") << "."
                              << "sa"
-                             << "1.2.3.4" << noServer << "EdtServerName";
+                             << "1.2.3.4" << dot << "EdtServerName";
         QTest::newRow("dot in blanks") << " . \r\n"
                                        << "sa"
-                                       << "1.2.3.4" << noServer << "EdtServerName";
+                                       << "1.2.3.4" << dot << "EdtServerName";
         QTest::newRow("blank user") << "db"
                                     << "  "
                                     << "1.2.3.4"
@@ -407,6 +415,193 @@ private slots:
                  qPrintable(boxes.seen[1].text));
         QVERIFY(dialog->isVisible());
         QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    }
+
+    // Two saves at once, by two administrators or a script: whichever wins, config.ini and
+    // the store end with the same one's values, and neither save fails.
+    void simultaneousSavesKeepOneDialogsValues()
+    {
+        testsupport::TempFolder folder;
+        const QString configFile = folder.filePath(QStringLiteral("config.ini"));
+        for (int round = 0; round < 40; ++round) {
+            QSemaphore ready, go;
+            QString errors[2];
+            bool saved[2] = {false, false};
+            std::thread savers[2];
+            for (int i = 0; i < 2; ++i) {
+                savers[i] = std::thread([&, i] {
+                    const QString who = QStringLiteral("dialog%1-%2").arg(i).arg(round);
+                    ready.release();
+                    go.acquire();
+                    saved[i] = setup::saveSetupEntries(
+                        configFile, {who, who, who, QStringLiteral("db"), QStringLiteral("ip")},
+                        &errors[i]);
+                });
+            }
+            ready.acquire(2);
+            go.release(2);
+            for (std::thread &saver : savers)
+                saver.join();
+            QVERIFY2(saved[0] && saved[1], qPrintable(errors[0] + errors[1]));
+            IniFile config(configFile);
+            IniFile store(storePath());
+            QVERIFY(config.load() && store.load());
+            const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
+            const QString winner = config.readString("Server", "UserPassword", "-");
+            QVERIFY(winner.endsWith(QStringLiteral("-%1").arg(round)));
+            QCOMPARE(config.readString("Server", "ServerName", "-"), winner);
+            QCOMPARE(store.readString(key, "HostName", "-"), winner);
+            QCOMPARE(store.readString(key, "Password", "-"), winner);
+        }
+        // No copy is left beside either file.
+        QCOMPARE(QDir(folder.folder()).entryList(QDir::Files),
+                 QStringList({"config.ini", "config.ini.lock"}));
+        QCOMPARE(QDir(m_store->filePath("morvat")).entryList(QDir::Files),
+                 QStringList{"registry.ini"});
+    }
+
+    // config.ini saved and the store refused: the box says which holds what, and the next
+    // save, once the store can be written, makes both alike.
+    void halfSaveSaysWhichFileHoldsWhat()
+    {
+        testsupport::TempFolder folder;
+        QVERIFY(QDir().mkpath(m_store->filePath(QStringLiteral("morvat"))));
+        {
+            // Larger than any store is read: the store refuses its write.
+            QFile big(storePath());
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(IniFile::kMaxSize + 1));
+        }
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        testsupport::MessageBoxRecorder boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString configFile = folder.filePath(QStringLiteral("config.ini"));
+        QVERIFY2(boxes.seen[0].text.startsWith(QStringLiteral("写入失败：") + storePath()),
+                 qPrintable(boxes.seen[0].text));
+        QVERIFY2(boxes.seen[0].text.endsWith(
+                     QStringLiteral(
+                         "新的设置已写入%1，但%2仍是原来的设置。再保存一次会把两个文件都写好。")
+                         .arg(configFile, storePath())),
+                 qPrintable(boxes.seen[0].text));
+        IniFile config(configFile);
+        QVERIFY(config.load());
+        QCOMPARE(config.readString("Server", "UserPassword", "-"), QStringLiteral("p w"));
+
+        QVERIFY(QFile::remove(storePath()));
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(boxes.seen.size(), 1);
+        IniFile store(storePath());
+        QVERIFY(store.load());
+        QCOMPARE(store.readString(QStringLiteral("SoftWare\\morvat\\Setup"), "Password", "-"),
+                 QStringLiteral("p w"));
+    }
+
+    // The store's disk full: config.ini takes the new values and the box says that the
+    // store keeps the old ones; once there is room, the next save makes both alike.
+    void fullDiskUnderTheStore()
+    {
+        const QString storeFolder = m_store->filePath(QStringLiteral("morvat"));
+        QVERIFY(QDir().mkpath(storeFolder));
+        QString why;
+        if (!testsupport::mountTmpfs(storeFolder, "size=4k", &why))
+            QSKIP(qPrintable(QStringLiteral("no small file system can be made: ") + why));
+        const auto unmount =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(storeFolder).constData(), MNT_DETACH); });
+        {
+            // Its one page taken by the store as it was.
+            QFile old(storePath());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.write("[SoftWare\\morvat\\Setup]\nPassword=old\n") > 0);
+        }
+        testsupport::TempFolder folder;
+        auto dialog = setuptest::showDialog(folder);
+        enterEntries(dialog.get());
+        testsupport::MessageBoxRecorder boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString configFile = folder.filePath(QStringLiteral("config.ini"));
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral(
+                     "写入失败：%1: No space left on device。新的设置已写入%2，但%1仍是原来的设置。"
+                     "再保存一次会把两个文件都写好。")
+                     .arg(storePath(), configFile));
+        QVERIFY(dialog->isVisible());
+        const QString key = QStringLiteral("SoftWare\\morvat\\Setup");
+        IniFile store(storePath());
+        QVERIFY(store.load());
+        QCOMPARE(store.readString(key, "Password", "-"), QStringLiteral("old"));
+        // No copy is left on the full disk.
+        QCOMPARE(QDir(storeFolder).entryList(QDir::Files), QStringList{"registry.ini"});
+
+        QCOMPARE(::mount(nullptr, QFile::encodeName(storeFolder).constData(), nullptr, MS_REMOUNT,
+                         "size=64k"),
+                 0);
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(store.load());
+        QCOMPARE(store.readString(key, "Password", "-"), QStringLiteral("p w"));
+        IniFile config(configFile);
+        QVERIFY(config.load());
+        QCOMPARE(config.readString("Server", "UserPassword", "-"), QStringLiteral("p w"));
+    }
+
+    // The dialog's size is fixed: a value wider than its field is given whole in a tooltip,
+    // never the password's.
+    void wholeValueInTooltip_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("the greyed database name") << "DataBase"
+                                                  << "Lp_Edit"
+                                                  << "CarInsuranceAdjustment" << true;
+        QTest::newRow("a short database name") << "DataBase"
+                                               << "Lp_Edit"
+                                               << "db" << false;
+        QTest::newRow("a long server name") << "ServerName"
+                                            << "EdtServerName"
+                                            << "sqlserver.school.example\\CLAIMS" << true;
+        QTest::newRow("a long password") << "UserPassword"
+                                         << "EdtUserPassword"
+                                         << "a-password-that-is-much-wider-than-its-field" << false;
+    }
+    void wholeValueInTooltip()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, tooltip);
+        testsupport::TempFolder folder;
+        folder.writeConfig(QStringLiteral("[Server]\r\n%1=%2\r\n").arg(key, value));
+        auto dialog = setuptest::showDialog(folder);
+        auto *edit = setuptest::control<QLineEdit>(dialog.get(), field.toLatin1().constData());
+        QCOMPARE(edit->text(), value);
+        QCOMPARE(edit->toolTip(), tooltip ? value : QString());
+    }
+
+    // What the package installs is taken as it stands by 确定, and saved in a lock beside the
+    // file that the installed link leads to.
+    void shippedConfigSavedAsItStands()
+    {
+        testsupport::TempFolder folder;
+        testsupport::TempFolder etc;
+        QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../packaging/config.ini"),
+                            etc.filePath(QStringLiteral("config.ini"))));
+        QVERIFY(QFile::link(etc.filePath(QStringLiteral("config.ini")),
+                            folder.filePath(QStringLiteral("config.ini"))));
+        auto dialog = setuptest::showDialog(folder);
+        testsupport::MessageBoxRecorder boxes;
+        setuptest::control<QPushButton>(dialog.get(), "BtnOK")->click();
+        QCOMPARE(boxes.seen.size(), 0);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("config.ini"))).isSymLink());
+        QVERIFY(QFile::exists(etc.filePath(QStringLiteral("config.ini.lock"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("config.ini.lock"))));
     }
 
 private:

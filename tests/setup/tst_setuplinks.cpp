@@ -1,16 +1,23 @@
-#include "Example.h"
-#include "MainForm.h"
+#include "setup/Example.h"
+#include "setup/MainForm.h"
 
 #include "SetupTestUtil.h"
+
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class UrlCatcher : public QObject
 {
@@ -30,6 +37,7 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_store.folder()));
+        qunsetenv("SUDO_USER");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_catcher, "openUrl");
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
@@ -87,6 +95,68 @@ private slots:
         QCOMPARE(m_catcher.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QVERIFY(dialog->isVisible());
         QCOMPARE(folder.readFile(QStringLiteral("config.ini")), before);
+    }
+
+    // Run under sudo, the page opens as the user who ran sudo, with only the address as an
+    // argument; where nothing can open it, a box gives the address.
+    void underSudoOpensAsTheUser_data()
+    {
+        QTest::addColumn<bool>("opener"); // whether xdg-open is on PATH
+        QTest::newRow("xdg-open as the user") << true;
+        QTest::newRow("nothing to open it with") << false;
+    }
+    void underSudoOpensAsTheUser()
+    {
+        QFETCH(bool, opener);
+        if (::geteuid() != 0)
+            QSKIP("only root can run a program as another user");
+        testsupport::TempFolder bin;
+        testsupport::TempFolder out;
+        QVERIFY(::chmod(QFile::encodeName(bin.folder()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(out.folder()).constData(), 0777) == 0);
+        const QString said = out.filePath(QStringLiteral("opened"));
+        QStringList path{bin.folder()};
+        if (opener) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\necho \"$(id -un) $# $1 $XDG_RUNTIME_DIR\" > %1.new && "
+                               "mv %1.new %1\n")
+                    .arg(said)
+                    .toUtf8());
+            script.close();
+            QVERIFY(::chmod(QFile::encodeName(script.fileName()).constData(), 0755) == 0);
+            path << QStringLiteral("/usr/sbin") << QStringLiteral("/usr/bin")
+                 << QStringLiteral("/bin");
+        }
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(path.join(QLatin1Char(':'))));
+        qputenv("SUDO_USER", "nobody");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", oldPath);
+            qunsetenv("SUDO_USER");
+        });
+        testsupport::TempFolder folder;
+        auto dialog = setuptest::showDialog(folder);
+        setuptest::control<QLineEdit>(dialog.get(), "Insurance_Edt")->setText("10.1.1.1");
+        m_catcher.opened.clear();
+        testsupport::MessageBoxRecorder boxes;
+        QTest::mouseClick(setuptest::control<QLabel>(dialog.get(), "Label8"), Qt::LeftButton);
+        QCOMPARE(m_catcher.opened, QList<QUrl>());
+        if (!opener) {
+            QCOMPARE(boxes.seen.size(), 1);
+            QCOMPARE(boxes.seen[0].title, QStringLiteral("提示"));
+            QCOMPARE(boxes.seen[0].text,
+                     QStringLiteral("没有能打开网页的程序。请在浏览器中打开 http://10.1.1.1:8099"));
+            return;
+        }
+        QCOMPARE(boxes.seen.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(said), 10000);
+        QFile result(said);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll().trimmed(),
+                 QByteArray("nobody 1 http://10.1.1.1:8099 /run/user/") +
+                     QByteArray::number(::getpwnam("nobody")->pw_uid));
     }
 
     void legendWindow()

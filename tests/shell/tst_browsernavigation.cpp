@@ -184,8 +184,9 @@ private:
     {
         QSignalSpy loaded(m_form->browser(), &QWebEngineView::loadFinished);
         m_form->browser()->setUrl(m_server->url(path));
+        // Keys reach the new document once it has painted.
         return loaded.wait(20000) && loaded.constFirst().constFirst().toBool() &&
-               this->path() == path;
+               this->path() == path && browsertest::waitForPage(m_form->browser(), path);
     }
     // The element with the caret at the end of its text; an empty id leaves the focus on the body.
     bool focus(const QString &id)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -130,7 +131,9 @@ private slots:
         QCOMPARE(results.mid(3), (QVariantList{blocked, blocked, blocked}));
 
         // A new page may show dialogs again.
+        QSignalSpy reloaded(m_form->browser(), &QWebEngineView::loadFinished);
         m_form->browser()->reload();
+        QVERIFY(reloaded.wait(20000));
         QVERIFY(browsertest::waitForPage(m_form->browser(), QStringLiteral("/VX590/")));
         evalJs(m_form->browser(),
                QStringLiteral("setTimeout(function () { %1; window.finished = true; }, 0)")

@@ -164,7 +164,8 @@ private slots:
         QCOMPARE(server.requests().size(), 0);
         QVERIFY(m_standIn.logLines().constLast().contains(QLatin1String("result=18456")));
     }
-    // A second shell of the same user finds the profile in use: it says so and runs all the same.
+    // A second shell of the same user, on another display (one shell runs per display), finds
+    // the profile in use: it says so and runs all the same.
     void secondShellRunsInMemory()
     {
         InstalledTree tree;
@@ -173,17 +174,31 @@ private slots:
         server.serve("/VX590/", browsertest::startPage());
         QVERIFY(server.listen());
         tree.writeConfig(config(m_standIn, kPassword, server.port()));
+        // Its own X server, gone by itself should the test be killed; it names its display on
+        // its standard output.
+        QProcess display;
+        display.start(QStringLiteral("timeout"),
+                      {QStringLiteral("120"), QStringLiteral("Xvfb"), QStringLiteral("-displayfd"),
+                       QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1024x768x24")});
+        QVERIFY(display.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return display.canReadLine(); }, 30000));
+        const QString otherDisplay =
+            QLatin1Char(':') + QString::fromLatin1(display.readLine().trimmed());
 
         QProcess first;
         QVERIFY(startShell(first, tree));
         QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(first.processId()),
                                   QStringList{kProduct}, 30000);
         QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), otherDisplay);
+        second.setProcessEnvironment(environment);
         second.start(tree.program(QStringLiteral("VX590")), {});
         QVERIFY(second.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(testsupport::windowNames(second.processId()),
-                                  QStringList{kProduct}, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/VX590/"), 2, 30000);
+        QCOMPARE(second.state(), QProcess::Running);
         const QString folder = QDir(m_dataHome.path()).filePath(QStringLiteral("VX590"));
         QVERIFY(QString::fromUtf8(second.readAllStandardError())
                     .contains(shell::texts::profileInUse(QDir::toNativeSeparators(folder))));
@@ -191,6 +206,8 @@ private slots:
         first.kill();
         second.waitForFinished();
         first.waitForFinished();
+        display.terminate();
+        display.waitForFinished();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "BrowserTestKit.h"
 
 #include "shell/Main.h"
+#include "shell/ReaderPolicy.h"
 
 #include "common/IniFile.h"
 
@@ -24,7 +25,7 @@ common::ServerSettings readSettings(const TempFolder &folder)
 {
     common::IniFile ini(common::configFilePath(folder.folder()));
     ini.load();
-    return common::readServerSettings(ini, common::Reader::Shell);
+    return common::readServerSettings(ini, shell::readerPolicy());
 }
 
 quint16 closedPort()

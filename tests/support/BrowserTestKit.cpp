@@ -16,6 +16,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace browsertest {
 
 QByteArray startPage()
@@ -72,6 +74,14 @@ std::unique_ptr<shell::TMain_Form> openShell(testsupport::HttpServer &server)
 }
 
 namespace {
+// Whether the view's document has painted its first content.
+bool hasPainted(QWebEngineView *view)
+{
+    return evalJs(view, QStringLiteral("performance.getEntriesByType('paint').some("
+                                       "function(e){return e.name==='first-contentful-paint';})"))
+        .toBool();
+}
+
 // Runs begin, then the event loop until the view finishes a load that ends accepts (true) or
 // 20 s passed. An event loop rather than a poll, whose sleeps hold up Chromium's work here.
 bool waitForLoad(QWebEngineView *view, const std::function<void()> &begin,
@@ -119,15 +129,7 @@ bool resetShell(shell::ShellWindow *window, const QUrl &start)
     const bool loaded = waitForLoad(
         view, [&] { view->setUrl(start); }, [&](bool ok) { return ok && view->url() == start; });
     // Chromium drops the keys sent to a new document until it has painted.
-    if (!loaded ||
-        !QTest::qWaitFor(
-            [&] {
-                return evalJs(view, QStringLiteral("performance.getEntriesByType('paint').some("
-                                                   "function(e){return e.name==="
-                                                   "'first-contentful-paint';})"))
-                    .toBool();
-            },
-            20000)) {
+    if (!loaded || !waitUntil([&] { return hasPainted(view); }, 20000)) {
         qWarning("the start page did not load and paint anew");
         return false;
     }
@@ -142,7 +144,7 @@ bool resetShell(shell::ShellWindow *window, const QUrl &start)
         return false;
     }
     view->setFocus();
-    if (!QTest::qWaitFor([&] { return view->focusProxy()->hasFocus(); })) {
+    if (!waitUntil([&] { return view->focusProxy()->hasFocus(); })) {
         qWarning("the browser did not take the focus");
         return false;
     }
@@ -160,30 +162,88 @@ void prepareApplication(QApplication &app)
     app.setAttribute(Qt::AA_Use96Dpi, true);
 }
 
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    bool looking = false; // a condition that asks the page waits in a loop of its own
+    // A look every few milliseconds from inside the loop: the events between them run at once.
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (looking)
+            return;
+        looking = true;
+        if (condition())
+            loop.quit();
+        looking = false;
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return condition();
+}
+
 QVariant evalJs(QWebEngineView *view, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
+    // The answer may come after the wait gave up; it then lands where nobody reads it.
+    struct Answer
+    {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    view->page()->runJavaScript(script, [answer, waiting](const QVariant &v) {
+        answer->value = v;
+        answer->done = true;
+        if (waiting)
+            waiting->quit();
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!answer->done) {
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!answer->done)
         qWarning("no answer from the page to: %s", qPrintable(script));
-    return result;
+    return answer->value;
 }
 
 bool waitForPage(QWebEngineView *view, const QString &path)
 {
-    return QTest::qWaitFor(
-        [&] {
-            return view->url().path() == path &&
-                   evalJs(view, QStringLiteral("location.pathname === '%1' && "
-                                               "document.readyState === 'complete'")
-                                    .arg(path))
-                       .toBool();
-        },
-        20000);
+    // Not while a load is under way: the document it replaces would answer for the new one.
+    const auto loaded = [&] {
+        return view->url().path() == path && !view->page()->isLoading() &&
+               evalJs(view, QStringLiteral("location.pathname === '%1' && "
+                                           "document.readyState === 'complete'")
+                                .arg(path))
+                   .toBool() &&
+               hasPainted(view);
+    };
+    if (loaded())
+        return true;
+    // Looked at again whenever a load ends, and now and then for the first paint after it.
+    QEventLoop loop;
+    bool done = false;
+    bool looking = false; // evalJs waits in a loop of its own
+    const auto look = [&] {
+        if (done || looking)
+            return;
+        looking = true;
+        if (loaded()) {
+            done = true;
+            loop.quit();
+        }
+        looking = false;
+    };
+    QObject::connect(view, &QWebEngineView::loadFinished, &loop, look);
+    QTimer paint;
+    QObject::connect(&paint, &QTimer::timeout, &loop, look);
+    paint.start(20);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done;
 }
 
 QPoint elementCentre(QWebEngineView *view, const QString &id)

@@ -50,10 +50,16 @@ bool resetShell(shell::ShellWindow *window, const QUrl &start);
 void prepareEngine();
 void prepareApplication(QApplication &app);
 
+// Runs the event loop until condition holds (true) or timeoutMs passed. Unlike QTest::qWaitFor,
+// which sleeps between its looks, it never holds up the main thread, where the web engine
+// runs the browser's side of every page.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
 // Runs script in the page and returns its result (invalid after 10 s without one).
 QVariant evalJs(QWebEngineView *view, const QString &script);
 
-// Waits until the view's page has finished loading url's path (true) or 20 s passed.
+// Waits until the view's page has finished loading url's path and painted its first content
+// (true), or 20 s passed.
 bool waitForPage(QWebEngineView *view, const QString &path);
 
 // The view-relative centre of the element with the given id.

@@ -55,7 +55,7 @@ void InstalledPlayer::start(const QProcessEnvironment &environment)
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    m_process.start(m_tree.program(QStringLiteral("VX590_Theory")), {});
+    m_process.start(program(), {});
 }
 
 QString InstalledPlayer::errors()

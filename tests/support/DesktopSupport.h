@@ -28,6 +28,10 @@ public:
     InstalledPlayer();
     ~InstalledPlayer();
     bool ready() const { return m_tree.copied() && m_standIn.isRunning(); }
+    QString filePath(const QString &name) const { return m_tree.filePath(name); }
+    QString program() const { return m_tree.program(QStringLiteral("VX590_Theory")); }
+    // What its database server has seen so far, a line for each connection and login.
+    QStringList serverLog() const { return m_standIn.logLines(); }
     // Its standard error is kept for errors() rather than forwarded.
     void start(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     QProcess &process() { return m_process; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainForm.h"
+#include "setup/MainForm.h"
 
 #include "TestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTest>
@@ -128,7 +129,7 @@ void addRefusedFileRows(const QStringList &kinds)
     }
 }
 
-bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why)
+bool mountTmpfs(const QString &folder, const QByteArray &options, QString *why)
 {
     static bool ownNamespace = false;
     auto failed = [why](const char *what) {
@@ -144,9 +145,17 @@ bool mountReadOnly(const QString &folder, const QByteArray &content, QString *wh
             return failed("mount --make-rprivate /");
         ownNamespace = true;
     }
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mount("tmpfs", native.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                options.constData()) != 0)
         return failed("mount -t tmpfs");
+    return true;
+}
+
+bool mountReadOnly(const QString &folder, const QByteArray &content, QString *why)
+{
+    if (!mountTmpfs(folder, "size=64k", why))
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
     if (!content.isNull()) {
         QFile file(folder + QStringLiteral("/config.ini"));
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
@@ -155,8 +164,11 @@ bool mountReadOnly(const QString &folder, const QByteArray &content, QString *wh
         }
     }
     if (::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                nullptr) != 0)
-        return failed("mount -o remount,ro");
+                nullptr) != 0) {
+        *why =
+            QStringLiteral("mount -o remount,ro: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
@@ -316,6 +328,33 @@ QList<qint64> descendantProcesses()
             below.append(it.key());
     }
     return below;
+}
+
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+qint64 treeMemoryMiB()
+{
+    QList<qint64> tree = descendantProcesses();
+    tree.append(getpid());
+    static const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"),
+                                        QRegularExpression::MultilineOption);
+    qint64 kib = 0;
+    for (const qint64 pid : std::as_const(tree)) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (rollup.open(QIODevice::ReadOnly))
+            kib += pss.match(QString::fromLatin1(rollup.readAll())).captured(1).toLongLong();
+    }
+    return kib / 1024;
 }
 
 } // namespace testsupport

@@ -64,6 +64,10 @@ bool makeRefusedFile(const QString &path, const QString &kind);
 // Rows of kinds for makeRefusedFile, each with the reason a refusal gives.
 void addRefusedFileRows(const QStringList &kinds);
 
+// Mounts a tmpfs with options ("size=4k") on folder, in this process's own mount namespace
+// as mountReadOnly does. Needs root; false with why where it cannot.
+bool mountTmpfs(const QString &folder, const QByteArray &options, QString *why);
+
 // Mounts a small tmpfs on folder, read-only, holding config.ini with content unless it is
 // null, in a mount namespace of this process's own, so that nobody else sees it. Needs root;
 // false with the reason in why where it cannot be done.
@@ -150,6 +154,21 @@ int runProgram(const QString &program, const QStringList &arguments, int timeout
 
 // The processes below this one, such as the web engine's, read from /proc.
 QList<qint64> descendantProcesses();
+
+// The most this process has had resident so far (VmHWM), or -1 when /proc does not say.
+qint64 peakResidentBytes();
+
+// A sanitized build runs several times slower and keeps shadow memory: bounds of time and
+// memory that are the program's own are checked in the ordinary build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The proportional set size of this process and all that descend from it (the web engine's
+// renderer, GPU and utility processes), in MiB.
+qint64 treeMemoryMiB();
 
 } // namespace testsupport
 

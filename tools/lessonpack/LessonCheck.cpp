@@ -57,6 +57,7 @@ Outcome play(const QString &folder, int code, const QString &name, const CheckOp
     });
     // A lesson whose page stops answering fails as it would in the player.
     fls.watchForHang(true);
+    fls.setMemoryWatched(true);
     const player::ExternalInterfaceCall request = player::LessonCall(code);
     if (!fls.call(request.name, request.arguments) && outcome.failure.isEmpty())
         outcome.failure = QStringLiteral("the loader movie did not start");
@@ -96,7 +97,7 @@ int checkLessons(const QStringList &files, const CheckOptions &options, QTextStr
         if (!outcome.failure.isEmpty())
             out << file << ": failed: " << outcome.failure << '\n';
         else if (outcome.shown)
-            out << file << ": shown\n";
+            out << file << ": shown, played " << options.playMs / 1000.0 << " s\n";
         else
             out << file << ": not shown within " << options.showTimeoutMs / 1000 << " s\n";
         if (!outcome.failure.isEmpty() || !outcome.shown)

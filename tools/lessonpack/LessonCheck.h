@@ -17,12 +17,14 @@ struct CheckOptions
     // shown: the player's own bound, 15 s.
     int showTimeoutMs = player::TAC_1_Form::defaultShowTimeoutMs;
     // A shown lesson then plays this long, so that what fails or throws in its first frames
-    // is reported too, and a lesson that hangs after its first frame is found hung.
-    int playMs = player::FlashPlayer::hangTimeoutMs + 1000;
+    // is reported too: a lesson that hangs (the player's bound is 5 s) or that takes more
+    // memory than the player allows (RendererWatch) from its fourth second on fails within it.
+    int playMs = 10000;
 };
 
 // Plays each lesson file through the player's loader movie, with no window on the screen,
-// and writes per file whether it showed or failed; Ruffle's own reports go to standard
+// its memory watched as the player watches a lesson's, and writes per file whether it showed
+// (and how long it played) or failed; Ruffle's own reports go to standard
 // error behind the file's name. Returns 0 when every lesson showed, 1 otherwise. Needs the
 // QApplication and FlashPlayer::initialize() before it.
 int checkLessons(const QStringList &files, const CheckOptions &options, QTextStream &out,

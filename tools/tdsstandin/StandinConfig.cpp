@@ -61,8 +61,11 @@ bool parseStandinCommandLine(const QStringList &arguments, StandinConfig *out, Q
         "database", "Existing database besides master; repeatable.", "NAME");
     const QCommandLineOption modeOption(
         "mode",
-        "normal, hang, close-after-prelogin, garbage or tls-refused (a fatal TLS alert to "
-        "the client's hello, as a server with no cipher in common sends).",
+        "normal, hang, close-after-prelogin, garbage, tls-refused (a fatal TLS alert to "
+        "the client's hello, as a server with no cipher in common sends), or the hostile "
+        "flood (PRELOGIN answered with packets that never end the message), oversized (a "
+        "4 MiB PRELOGIN answer), trickle (the login's answer a byte every 0.5 s) and "
+        "silent-after-tls (nothing once the TLS handshake is done).",
         "MODE", "normal");
     const QCommandLineOption lifetimeOption("lifetime", "Exit by itself after SECONDS.", "SECONDS",
                                             "600");
@@ -133,6 +136,14 @@ bool parseStandinCommandLine(const QStringList &arguments, StandinConfig *out, Q
         config.mode = FaultMode::Garbage;
     else if (mode == "tls-refused")
         config.mode = FaultMode::TlsRefused;
+    else if (mode == "flood")
+        config.mode = FaultMode::Flood;
+    else if (mode == "oversized")
+        config.mode = FaultMode::Oversized;
+    else if (mode == "trickle")
+        config.mode = FaultMode::Trickle;
+    else if (mode == "silent-after-tls")
+        config.mode = FaultMode::SilentAfterTls;
     else {
         return fail(error, "unknown --mode: " + mode);
     }
@@ -166,8 +177,9 @@ bool parseStandinCommandLine(const QStringList &arguments, StandinConfig *out, Q
         return fail(error, "unknown --tls-max: " + config.tlsMax);
     }
     config.weakCertificate = parser.isSet(weakOption);
-    if (config.mode == FaultMode::TlsRefused && config.encryption == Encryption::NotSupported) {
-        return fail(error, "--mode tls-refused needs --encrypt off, on or req");
+    if ((config.mode == FaultMode::TlsRefused || config.mode == FaultMode::SilentAfterTls) &&
+        config.encryption == Encryption::NotSupported) {
+        return fail(error, "--mode " + mode + " needs --encrypt off, on or req");
     }
 
     for (const QString &login : parser.values(loginOption)) {

@@ -4,7 +4,20 @@
 #include <QString>
 #include <QStringList>
 
-enum class FaultMode { Normal, Hang, CloseAfterPrelogin, Garbage, TlsRefused };
+// The hostile ones: Flood answers PRELOGIN with packets that never end the message,
+// Oversized with a whole message of 4 MiB, Trickle sends the login's answer a byte every
+// 0.5 s, and SilentAfterTls says nothing once the handshake is done.
+enum class FaultMode {
+    Normal,
+    Hang,
+    CloseAfterPrelogin,
+    Garbage,
+    TlsRefused,
+    Flood,
+    Oversized,
+    Trickle,
+    SilentAfterTls
+};
 
 // The PRELOGIN ENCRYPTION answer: off encrypts the login only, on and req everything.
 enum class Encryption : quint8 { Off = 0, On = 1, NotSupported = 2, Required = 3 };

@@ -7,6 +7,7 @@
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -63,7 +64,9 @@ void TdsSession::onReadyRead()
         }
     }
     m_buffer.append(bytes);
-    if (m_state == State::Closing || m_config.mode == FaultMode::Hang) {
+    const bool silent = m_config.mode == FaultMode::SilentAfterTls &&
+                        (m_tlsState == Tls::LoginOnly || m_tlsState == Tls::Full);
+    if (m_state == State::Closing || m_config.mode == FaultMode::Hang || silent) {
         m_buffer.clear();
         return;
     }
@@ -106,7 +109,8 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
             handlePrelogin(message);
             return;
         }
-        if (type == Tds::Login7 && m_config.mode == FaultMode::Normal) {
+        if (type == Tds::Login7 &&
+            (m_config.mode == FaultMode::Normal || m_config.mode == FaultMode::Trickle)) {
             Login7Request request;
             if (Login7Request::parse(message, &request)) {
                 m_log.write(m_tlsState == Tls::None
@@ -150,6 +154,17 @@ void TdsSession::handleMessage(quint8 type, const QByteArray &message)
 
 void TdsSession::handlePrelogin(const QByteArray &message)
 {
+    if (m_config.mode == FaultMode::Flood) {
+        m_log.write(QStringLiteral("flood"));
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &TdsSession::flood);
+        flood();
+        return;
+    }
+    if (m_config.mode == FaultMode::Oversized) {
+        m_log.write(QStringLiteral("oversized"));
+        send(QByteArray(4 * 1024 * 1024, '\0'));
+        return;
+    }
     const quint8 client = clientEncryption(message);
     Encryption answer = m_config.encryption;
     // A client that insists (ENCRYPT_ON) gets everything encrypted from a server that offers
@@ -214,6 +229,7 @@ void TdsSession::handleHandshake(const QByteArray &message)
 
 void TdsSession::handleLogin(const Login7Request &request)
 {
+    m_trickling = m_config.mode == FaultMode::Trickle;
     const quint32 agreed = negotiatedVersion(request.tdsVersion, m_config.tdsVersion);
     // SQL Server 2000 answers a failed login and keeps the connection open.
     const bool closeOnFailure = m_config.tdsVersion >= Tds::Version72;
@@ -274,16 +290,53 @@ void TdsSession::send(const QByteArray &payload)
 
 void TdsSession::write(const QByteArray &packets)
 {
-    if (m_tlsState != Tls::Full) {
-        m_socket->write(packets);
+    QByteArray bytes = packets;
+    if (m_tlsState == Tls::Full) {
+        QString error;
+        if (!m_tls->encrypt(packets, &error)) {
+            dropClient(QStringLiteral("tls ") + error);
+            return;
+        }
+        bytes = m_tls->takeOutput();
+    }
+    if (!m_trickling) {
+        m_socket->write(bytes);
         return;
     }
-    QString error;
-    if (!m_tls->encrypt(packets, &error)) {
-        dropClient(QStringLiteral("tls ") + error);
+    const bool idle = m_trickle.isEmpty();
+    m_trickle += bytes;
+    if (idle)
+        trickle();
+}
+
+void TdsSession::trickle()
+{
+    if (m_trickle.isEmpty() || m_state == State::Closing)
+        return;
+    m_socket->write(m_trickle.left(1));
+    m_trickle.remove(0, 1);
+    if (!m_trickle.isEmpty()) {
+        QTimer::singleShot(500, this, &TdsSession::trickle);
         return;
     }
-    m_socket->write(m_tls->takeOutput());
+    m_log.write(QStringLiteral("trickled"));
+    if (m_closeAfterTrickle)
+        closeConnection();
+}
+
+void TdsSession::flood()
+{
+    // Packets of a result that never ends, as fast as the client takes them, never more
+    // than a few packets ahead of it.
+    static const QByteArray packet = [] {
+        QByteArray p(4096, '\0');
+        p[0] = char(Tds::TabularResult);
+        p[1] = 0;
+        qToBigEndian<quint16>(quint16(p.size()), p.data() + 2);
+        return p;
+    }();
+    while (m_state != State::Closing && m_socket->bytesToWrite() < 16 * packet.size())
+        m_socket->write(packet);
 }
 
 void TdsSession::sendGarbage()
@@ -312,6 +365,10 @@ void TdsSession::dropClient(const QString &reason)
 
 void TdsSession::closeConnection()
 {
+    if (!m_trickle.isEmpty()) {
+        m_closeAfterTrickle = true;
+        return;
+    }
     m_state = State::Closing;
     m_buffer.clear();
     m_message.clear();

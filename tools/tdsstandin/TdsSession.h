@@ -38,6 +38,8 @@ private:
     void send(const QByteArray &payload);
     void write(const QByteArray &packets);
     void sendGarbage();
+    void flood();
+    void trickle();
     void closeConnection();
     void dropClient(const QString &reason);
 
@@ -55,4 +57,8 @@ private:
     State m_state = State::AwaitingLogin;
     QByteArray m_buffer;
     QByteArray m_message;
+    // What Trickle has still to send.
+    QByteArray m_trickle;
+    bool m_trickling = false;
+    bool m_closeAfterTrickle = false;
 };

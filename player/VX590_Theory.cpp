@@ -1,4 +1,5 @@
 #include "FlashPlayer.h"
+#include "ReaderPolicy.h"
 #include "StartUp.h"
 
 #include "common/CommandLine.h"
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
     if (const auto status = common::handleCommandLine(
             argc, argv, QStringLiteral("VX590_Theory"),
             QStringLiteral("The courseware player of the Veradane course."),
-            common::Reader::Player))
+            player::readerPolicy()))
         return *status;
     player::FlashPlayer::initialize();
     webengine::chooseSoftwareWithoutDirectRendering();

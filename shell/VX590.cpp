@@ -1,3 +1,4 @@
+#include "shell/ReaderPolicy.h"
 #include "shell/ShellPage.h"
 #include "shell/ShellProfile.h"
 #include "shell/ShellStartUp.h"
@@ -14,7 +15,7 @@ int main(int argc, char *argv[])
     if (const auto status = common::handleCommandLine(
             argc, argv, QStringLiteral("VX590"),
             QStringLiteral("The Veradane course's web application in its window."),
-            common::Reader::Shell))
+            shell::readerPolicy()))
         return *status;
     webengine::applyChromiumSandboxRule();
     shell::prepareChromium();
