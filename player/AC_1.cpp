@@ -92,17 +92,33 @@ void TAC_1_Form::begin(const QString &file)
     FShown = false;
     FLessonFile = file;
     FFailure.clear();
+    FRendererEnded = false;
+    FRequestName.clear();
+    FRequestArguments = {};
+    FAskedAgain = false;
+    if (fls)
+        fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
     FEndingCall = {};
     if (fls)
         fls->setMemoryWatched(true);
+}
+
+void TAC_1_Form::ask(const QString &name, const QJsonArray &arguments)
+{
+    FRequestName = name;
+    FRequestArguments = arguments;
+    if (fls)
+        fls->call(name, arguments);
 }
 
 void TAC_1_Form::waitUnderneath()
 {
     FEngaged = false;
     FShowTimer.stop();
-    if (fls)
+    if (fls) {
+        fls->setRole(QStringLiteral("waiting lesson player"));
         fls->setMemoryWatched(false);
+    }
     lower();
     if (!isVisible())
         show();
@@ -118,8 +134,10 @@ CourseCall TAC_1_Form::exec()
     if (!isVisible())
         show();
     raise();
-    if (fls)
+    if (fls) {
         fls->setFocus();
+        fls->watchForHang(true);
+    }
     if (!FShown)
         FShowTimer.start();
     emit presented();
@@ -135,7 +153,27 @@ void TAC_1_Form::fail(const QString &reason)
 {
     if (FEnded || !FEngaged)
         return;
+    // A waiting player's renderer may be found ended only once its window was taken.
+    if (fls && fls->rendererEnded() && !FShown && !FAskedAgain && !FRequestName.isEmpty()) {
+        FAskedAgain = true;
+        std::fprintf(stderr, "VX590_Theory: lesson %s is asked for again: %s\n",
+                     qUtf8Printable(FLessonFile), qUtf8Printable(reason));
+        connect(
+            fls, &FlashPlayer::movieReady, this,
+            [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (FEnded || !FEngaged || !fls)
+                        return;
+                    fls->call(FRequestName, FRequestArguments);
+                    if (FUp)
+                        fls->watchForHang(true);
+                });
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     FFailure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    FRendererEnded = fls && fls->rendererEnded();
     std::fprintf(stderr, "VX590_Theory: lesson %s failed: %s\n",
                  qUtf8Printable(FLessonFile.isEmpty() ? QStringLiteral("?") : FLessonFile),
                  qUtf8Printable(FFailure));
@@ -151,8 +189,10 @@ void TAC_1_Form::endLesson()
     FEnded = true;
     FEngaged = false;
     FShowTimer.stop();
-    if (fls)
+    if (fls) {
+        fls->watchForHang(false);
         fls->setMemoryWatched(false);
+    }
     const bool wasUp = FUp;
     FUp = false;
     // It stays over the menu until what follows it is ready to show: the next lesson, or the

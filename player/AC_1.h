@@ -2,6 +2,7 @@
 
 #include "CourseCommand.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -53,6 +54,10 @@ public:
     // Taken for the lesson of file (as "BAK/11.bak"): from now its player's commands are the
     // lesson's.
     void begin(const QString &file = QString());
+    // Asks the loader for the lesson (the callback name and its arguments). Should the
+    // player's renderer end before the lesson shows, the lesson is asked for again, once, of
+    // the new page: the lesson file is not at fault.
+    void ask(const QString &name, const QJsonArray &arguments);
     // Covers the stage and runs until the lesson ends, by a command, the system's close or a
     // failure; a lesson that a command ended before this is not shown any more. The command
     // that ended it; the empty call when something else did.
@@ -65,6 +70,8 @@ public:
     QString lessonFile() const { return FLessonFile; }
     // Why the last lesson failed; empty when it did not.
     QString failure() const { return FFailure; }
+    // The last lesson failed because its renderer ended, not because of its file.
+    bool rendererEnded() const { return FRendererEnded; }
     void setShowTimeout(int ms) { FShowTimer.setInterval(ms); }
 
 signals:
@@ -92,12 +99,16 @@ private:
     QEventLoop *FLoop = nullptr;
     QTimer FShowTimer;
     QString FLessonFile;
+    QString FRequestName;
+    QJsonArray FRequestArguments;
+    bool FAskedAgain = false;
     QString FFailure;
     CourseCall FEndingCall; // the command that ended the lesson, until exec() hands it on
     bool FUp = false;
     bool FEnded = false;
     bool FEngaged = true;
     bool FShown = false;
+    bool FRendererEnded = false;
 };
 
 } // namespace player

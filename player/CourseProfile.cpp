@@ -5,32 +5,12 @@
 #include "RequestInterceptor.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 #include <memory>
 
 namespace player {
-
-namespace {
-
-QWebEngineScript webChannelScript()
-{
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    file.open(QIODevice::ReadOnly);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("qwebchannel"));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
-
-} // namespace
 
 CourseProfile &CourseProfile::forFolder(const QString &folder, const QString &ruffleFolder)
 {
@@ -56,7 +36,6 @@ CourseProfile::CourseProfile(const QString &folder, const QString &ruffleFolder)
     m_handler = new CourseSchemeHandler({QString(), ruffleFolder, font.file, font.index, folder},
                                         m_profile);
     m_profile->installUrlSchemeHandler(CourseSchemeHandler::scheme, m_handler);
-    m_profile->scripts()->insert(webChannelScript());
 }
 
 } // namespace player

@@ -15,6 +15,7 @@ namespace player {
 const QByteArray CourseSchemeHandler::scheme = QByteArrayLiteral("course");
 const QString CourseSchemeHandler::host = QStringLiteral("player");
 const QString CourseSchemeHandler::lessonHost = QStringLiteral("lesson");
+const QString CourseSchemeHandler::otherLessonHost = QStringLiteral("lesson2");
 
 namespace {
 
@@ -78,11 +79,15 @@ QString CourseSchemeHandler::fontPath() const
     return m_files.fontFile.isEmpty() ? QString() : fontUrlPath;
 }
 
+bool CourseSchemeHandler::isServedHost(const QString &urlHost)
+{
+    return urlHost == host || urlHost == lessonHost || urlHost == otherLessonHost;
+}
+
 CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
 {
-    if (!url.isValid() || url.scheme() != QLatin1String(scheme) ||
-        (url.host() != host && url.host() != lessonHost) || !url.userInfo().isEmpty() ||
-        url.port() != -1 || url.hasFragment())
+    if (!url.isValid() || url.scheme() != QLatin1String(scheme) || !isServedHost(url.host()) ||
+        !url.userInfo().isEmpty() || url.port() != -1 || url.hasFragment())
         return {};
     // The raw form: anything percent-encoded is refused, except the lesson request's own
     // backslashes and trailing blank.
@@ -92,6 +97,11 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
         return {bridgeResource, QByteArrayLiteral("text/html; charset=utf-8")};
     if (url.hasQuery())
         return {};
+    // The page's own copy of the web channel's script: a profile's scripts are not given to
+    // the renderer that replaces one that ended.
+    if (path == QLatin1String("/qwebchannel.js"))
+        return {QStringLiteral(":/qtwebchannel/qwebchannel.js"),
+                QByteArrayLiteral("text/javascript")};
     // The page's policy runs no inline script, so its scripts are files of their own.
     for (const QLatin1String name :
          {QLatin1String("/fetch-shim.js"), QLatin1String("/ruffle-config.js"),

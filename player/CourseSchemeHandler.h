@@ -13,16 +13,18 @@ namespace player {
 // bridge page and its scripts, Ruffle's runtime files, the embedded movies the players were
 // made for, the CJK font and the course's seventeen lesson files BAK/NN.bak of the program's
 // folder.
-// One handler serves every player of a folder, on either of two hosts: the menu's and the
-// lesson loader's.
+// One handler serves every player of a folder, on any of three hosts: the menu's and the two
+// that the lesson loaders alternate between.
 class CourseSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
 public:
     static const QByteArray scheme;
-    // The menu and other movies; the lesson loader's players.
+    // The menu and other movies; the lesson loader's players, on either of two sites.
     static const QString host;
     static const QString lessonHost;
+    static const QString otherLessonHost;
+    static bool isServedHost(const QString &urlHost);
 
     struct Files
     {

@@ -11,8 +11,7 @@ FlashPage::FlashPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePa
 bool FlashPage::isBridgePage(const QUrl &url)
 {
     return url.scheme() == QLatin1String(CourseSchemeHandler::scheme) &&
-           (url.host() == CourseSchemeHandler::host ||
-            url.host() == CourseSchemeHandler::lessonHost) &&
+           CourseSchemeHandler::isServedHost(url.host()) &&
            url.path() == QLatin1String("/bridge.html") && !url.hasFragment();
 }
 

@@ -10,6 +10,7 @@
 #include "webengine/ChromiumFlags.h"
 #include "webengine/Sandbox.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,9 +19,11 @@
 #include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -33,6 +36,28 @@ QString jsonText(const QJsonValue &value)
     // A one-element array keeps any value (a plain string among them) valid JSON.
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Every player of the process that is not released, to tell whether a renderer is shared.
+QList<FlashPlayer *> &livePlayers()
+{
+    static QList<FlashPlayer *> players;
+    return players;
+}
+
+QString terminationText(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        return QStringLiteral("exited");
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return QStringLiteral("exited abnormally");
+    case QWebEnginePage::CrashedTerminationStatus:
+        return QStringLiteral("crashed");
+    case QWebEnginePage::KilledTerminationStatus:
+        return QStringLiteral("killed");
+    }
+    return QStringLiteral("ended");
 }
 
 // The fscommand by which the loader movie says that its lesson file gave no lesson.
@@ -131,6 +156,10 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     });
 
     setContextMenuPolicy(Qt::NoContextMenu); // Ruffle shows its own menu
+    m_role = QStringLiteral("player of ") + m_movieName;
+    m_heartbeat.setInterval(heartbeatIntervalMs);
+    connect(&m_heartbeat, &QTimer::timeout, this, &FlashPlayer::heartbeat);
+    livePlayers().append(this);
     load();
 }
 
@@ -142,8 +171,8 @@ FlashPlayer::~FlashPlayer()
 QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
 {
     // Pages of one site share one renderer process, and with site isolation each site has its
-    // own: the lesson players alternate between the menu's site and the lesson host, so that
-    // one restarts while the other starts its lesson (LessonPlayers). Without isolation
+    // own: the menu's, and the two lesson sites that the lesson players alternate between, so
+    // that one restarts while the other starts its lesson (LessonPlayers). Without isolation
     // Chromium took every page of our scheme into one renderer. The spare renderer that
     // isolation keeps ready for a new site would stay beside the menu, some 12 MiB, and none
     // of our pages needs it.
@@ -215,6 +244,17 @@ void FlashPlayer::load()
     connect(page, &FlashPage::uncaughtException, this, [this](const QString &message) {
         onBridgeReport(m_generation, QStringLiteral("exception"), message);
     });
+    // Nothing more is asked of the page at once; it is replaced once its signal is through.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
+        if (page == m_page)
+            m_ready = false;
+    });
+    connect(
+        page, &QWebEnginePage::renderProcessTerminated, this,
+        [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            onRenderProcessTerminated(page, status, exitCode);
+        },
+        Qt::QueuedConnection);
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     page->setWebChannel(channel);
@@ -250,6 +290,7 @@ void FlashPlayer::load()
 
 void FlashPlayer::navigate()
 {
+    m_pingPending = false;
     m_ready = false;
     m_pageBroken = false;
     m_restartsInPage = 0;
@@ -296,14 +337,109 @@ void FlashPlayer::print(const QString &text)
     std::fflush(stderr);
 }
 
-void FlashPlayer::fail(const QString &reason, bool pageBroken)
+void FlashPlayer::fail(const QString &reason, bool pageBroken, bool rendererEnded)
 {
     m_pageBroken = m_pageBroken || pageBroken;
     if (m_failedGeneration == m_generation)
         return;
     m_failedGeneration = m_generation;
+    m_rendererEnded = rendererEnded;
     m_watch->stop();
     emit movieFailed(reason);
+}
+
+void FlashPlayer::watchForHang(bool on)
+{
+    m_pingPending = false;
+    if (on && !m_released)
+        m_heartbeat.start();
+    else
+        m_heartbeat.stop();
+}
+
+void FlashPlayer::heartbeat()
+{
+    if (m_released || !m_page || !m_ready) {
+        m_pingPending = false;
+        return;
+    }
+    if (m_pingPending) {
+        if (m_pingSent.elapsed() >= hangTimeoutMs)
+            endHungRenderer();
+        return;
+    }
+    m_pingPending = true;
+    m_pingSent.start();
+    const int ping = ++m_ping;
+    QPointer<FlashPlayer> self(this);
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [self, ping](const QVariant &) {
+                              if (self && self->m_ping == ping)
+                                  self->m_pingPending = false;
+                          });
+}
+
+void FlashPlayer::endHungRenderer()
+{
+    const qint64 waited = m_pingSent.elapsed();
+    m_heartbeat.stop();
+    m_pingPending = false;
+    const QString reason =
+        QStringLiteral("the movie gave no answer for %1 s").arg(double(waited) / 1000, 0, 'f', 1);
+    fail(reason, true);
+    if (m_released || !m_page)
+        return;
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0)
+        return;
+    if (sharesRenderer(pid)) {
+        std::fprintf(stderr, "%s: the renderer of %s is shared and stays\n",
+                     qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role));
+        return;
+    }
+    std::fprintf(stderr, "%s: the renderer of %s is ended\n",
+                 qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role));
+    std::fflush(stderr);
+    m_endedPid = pid;
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+bool FlashPlayer::sharesRenderer(qint64 pid) const
+{
+    for (const FlashPlayer *other : std::as_const(livePlayers())) {
+        if (other != this && other->m_page && other->m_page->renderProcessPid() == pid)
+            return true;
+    }
+    return false;
+}
+
+void FlashPlayer::onRenderProcessTerminated(FlashPage *page,
+                                            QWebEnginePage::RenderProcessTerminationStatus status,
+                                            int exitCode)
+{
+    if (m_released || page != m_page)
+        return;
+    const bool ended = m_endedPid != 0;
+    m_endedPid = 0;
+    std::fprintf(stderr, "%s: the renderer of %s %s, exit code %d\n",
+                 qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(m_role),
+                 qUtf8Printable(terminationText(status)), exitCode);
+    std::fflush(stderr);
+    if (!ended)
+        fail(QStringLiteral("its renderer %1").arg(terminationText(status)), true, true);
+    // A page whose renderer is gone shows nothing and takes no input; a new one starts the
+    // movie from its beginning in a new renderer.
+    const bool focused = hasFocus() || isAncestorOf(QApplication::focusWidget());
+    m_heartbeat.stop();
+    m_suspended = false;
+    m_hidden = false;
+    setPage(nullptr);
+    m_page = nullptr;
+    page->deleteLater();
+    load();
+    if (focused)
+        setFocus();
+    emit pageReplaced();
 }
 
 bool FlashPlayer::isMovieReady() const
@@ -383,6 +519,7 @@ bool FlashPlayer::call(const QString &name, const QJsonArray &arguments, QJsonVa
             waiting->quit();
     });
     connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     if (!result->done && timeout.isActive())
         loop.exec();
     if (!result->done)
@@ -482,6 +619,8 @@ void FlashPlayer::release()
         return;
     m_released = true;
     m_ready = false;
+    m_heartbeat.stop();
+    livePlayers().removeAll(this);
     m_watch->stop();
     // The page goes now; the shared profile stays for the other players.
     if (m_page) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 class QWebEngineProfile;
@@ -29,7 +32,7 @@ public:
         QString ruffleFolder;
         // Bound of call's wait for the movie and for its reply.
         int callTimeoutMs = 15000;
-        // The host of the page's address: the menu's, or the lesson loader's.
+        // The host of the page's address: the menu's, or one of the lesson loaders'.
         QString site = QStringLiteral("player");
     };
 
@@ -61,6 +64,29 @@ public:
     // shrinks. After this many restarts the page is loaded anew, which makes the switch that
     // meets it some 300 ms longer.
     static constexpr int restartsPerPage = 50;
+
+    // A watched page whose thread gives no answer for this long is hung: the movie fails and
+    // its renderer is ended. Flash itself waits 15 s; a class should not. The longest honest
+    // hold measured is a 52 MB lesson's start, from its request to its first frame about
+    // 0.4 s on 15 cores and on 2: this leaves a slow machine some seven times that, and a
+    // lesson that hangs after its first frame is in its box within about 4 s of that frame.
+    static constexpr int hangTimeoutMs = 3000;
+    // How often a watched page is asked for an answer.
+    static constexpr int heartbeatIntervalMs = 250;
+
+    // While on, the page's thread is asked for an answer every heartbeatIntervalMs, as long as
+    // the movie runs; one that takes hangTimeoutMs fails the movie (movieFailed) and ends its
+    // renderer, unless another page shares that renderer. For a lesson on the screen: a
+    // waiting or suspended page need not answer.
+    void watchForHang(bool on);
+
+    // What the player is, for the line that reports the end of its renderer: "menu",
+    // "lesson BAK/11.bak", "waiting lesson player".
+    void setRole(const QString &role) { m_role = role; }
+    QString role() const { return m_role; }
+    // The last movieFailed came from the end of the page's renderer (a crash, a kill from
+    // outside), not from the movie.
+    bool rendererEnded() const { return m_rendererEnded; }
 
     // The movie's first frame has run.
     bool isMovieReady() const;
@@ -118,6 +144,9 @@ signals:
     // memory), an error was thrown while a movie was built, a movie was damaged, or the
     // loader movie reported "veradane:lessonFailed". At most once per start of the movie.
     void movieFailed(const QString &reason);
+    // The page's renderer ended and a new page took its place, whose movie starts from its
+    // beginning.
+    void pageReplaced();
 
 private:
     void load();
@@ -126,7 +155,13 @@ private:
     void onBridgeReady();
     void onBridgeReport(int generation, const QString &kind, const QString &text);
     void print(const QString &text);
-    void fail(const QString &reason, bool pageBroken);
+    void fail(const QString &reason, bool pageBroken, bool rendererEnded = false);
+    void heartbeat();
+    void endHungRenderer();
+    bool sharesRenderer(qint64 pid) const;
+    void onRenderProcessTerminated(FlashPage *page,
+                                   QWebEnginePage::RenderProcessTerminationStatus status,
+                                   int exitCode);
 
     QString m_movie;
     Settings m_settings;
@@ -151,6 +186,13 @@ private:
     bool m_pageBroken = false;
     int m_restartsInPage = 0;
     QSet<QString> m_printed; // this start's reports so far, each printed once
+    QString m_role;
+    bool m_rendererEnded = false;
+    QTimer m_heartbeat;
+    QElapsedTimer m_pingSent;
+    bool m_pingPending = false;
+    int m_ping = 0;        // numbers the asks, so that an answer from a page gone is not counted
+    qint64 m_endedPid = 0; // the hung renderer we ended
 };
 
 } // namespace player

@@ -14,8 +14,6 @@ LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings 
     : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_stage(stage),
       m_poolSize(poolSize), m_showTimeoutMs(TAC_1_Form::defaultShowTimeoutMs)
 {
-    m_menuSite = settings.site;
-    m_otherSite = CourseSchemeHandler::lessonHost;
     m_restartTimer.setSingleShot(true);
     m_restartTimer.setInterval(restartDelayMs);
     connect(&m_restartTimer, &QTimer::timeout, this, &LessonPlayers::restartFinished);
@@ -51,9 +49,8 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
     }
     // The lesson before may still cover the screen: the other site than its.
     if (!window)
-        window = create(m_lastSite == m_menuSite ? m_otherSite : m_menuSite);
+        window = create(nextSite());
     m_lastSite = window->player()->site();
-    m_taken = window;
     window->setShowTimeout(m_showTimeoutMs);
     if (!file.isEmpty())
         window->player()->setSourceName(file);
@@ -70,8 +67,6 @@ void LessonPlayers::recycle(TAC_1_Form *used)
 {
     if (!used)
         return;
-    if (m_taken == used)
-        m_taken = nullptr;
     // Until its loader starts again it keeps its lesson, suspended.
     used->player()->suspend();
     m_covering.append(used);
@@ -89,8 +84,7 @@ void LessonPlayers::uncover()
             ++m_replacements;
             continue;
         }
-        if (m_pool.size() + m_finished.size() >= m_poolSize &&
-            !(atMenu && keepOnMenuSite(window))) {
+        if (m_pool.size() + m_finished.size() >= m_poolSize) {
             release(window);
             continue;
         }
@@ -111,21 +105,6 @@ void LessonPlayers::uncover()
     }
 }
 
-bool LessonPlayers::keepOnMenuSite(TAC_1_Form *window)
-{
-    if (window->player()->site() != m_menuSite)
-        return false;
-    for (QList<TAC_1_Form *> *list : {&m_finished, &m_pool}) {
-        for (int i = 0; i < list->size(); ++i) {
-            if (list->at(i)->player()->site() != m_menuSite) {
-                release(list->takeAt(i));
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void LessonPlayers::scheduleRestart()
 {
     const bool due = !m_finished.isEmpty() || m_replacements > 0 || m_pool.isEmpty();
@@ -142,10 +121,15 @@ void LessonPlayers::restartFinished()
         window->player()->gotoFrame(QStringLiteral("_root"), 0);
         m_pool.append(window);
     }
-    for (; m_replacements > 0; --m_replacements)
-        m_pool.append(create(nextSite()));
+    // A failed lesson's window is made anew as far as the pool is short of it.
+    for (; m_replacements > 0; --m_replacements) {
+        if (m_pool.size() < m_poolSize)
+            m_pool.append(create(nextSite()));
+    }
     // The lesson up took the one that waited: the next lesson's must be ready in its turn.
-    // Back at the menu the pool shrinks to its size again (uncover).
+    // Not between two lessons, when the next one may be about to take a window: a page made
+    // then would start beside its start. Back at the menu the pool shrinks to its size again
+    // (uncover).
     if (m_pool.isEmpty() && m_poolSize > 0 && lessonUp())
         m_pool.append(create(nextSite()));
 }
@@ -164,11 +148,8 @@ void LessonPlayers::prepare()
 
 QString LessonPlayers::nextSite() const
 {
-    // A lesson taken counts from take(), which may wait for its loader while the first
-    // waiting window is made, before the lesson is up.
-    if ((!lessonUp() && !m_taken) || m_otherSite == m_menuSite)
-        return m_menuSite;
-    return m_lastSite == m_menuSite ? m_otherSite : m_menuSite;
+    return m_lastSite == CourseSchemeHandler::lessonHost ? CourseSchemeHandler::otherLessonHost
+                                                         : CourseSchemeHandler::lessonHost;
 }
 
 TAC_1_Form *LessonPlayers::create(const QString &site)

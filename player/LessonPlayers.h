@@ -20,11 +20,11 @@ class TAC_1_Form;
 //
 // A restart costs a renderer's main thread about as much as a lesson's start (some 85 ms and
 // 35), and all pages of a site share one renderer. So the windows alternate between two
-// sites, the menu's and the lesson host: a finished window on the other site than the lesson
-// that covers it restarts at once, in its own process, while that lesson starts; one on the
-// same site restarts once the lesson's first frames have run (restartDelayMs after it showed),
-// so as not to compete with them. At the menu the windows that wait are on the menu's site,
-// so that no renderer stays for them alone.
+// lesson sites: a finished window on the other site than the lesson that covers it restarts
+// at once, in its own process, while that lesson starts; one on the same site restarts once
+// the lesson's first frames have run (restartDelayMs after it showed), so as not to compete
+// with them. Neither is the menu's site: a lesson that hangs or crashes its renderer leaves
+// the menu's running. At the menu one window waits, and the other site's renderer ends.
 class LessonPlayers : public QObject
 {
     Q_OBJECT
@@ -77,12 +77,8 @@ signals:
 
 private:
     TAC_1_Form *create(const QString &site);
-    // The site for a window started now: while lessons go on, the other one than the last
-    // lesson's; at the menu, the menu's.
+    // The site for a window started now: the other one than the last lesson's.
     QString nextSite() const;
-    // Keeps window waiting at the menu in place of one on another site than the menu's; false
-    // when every waiting window is on the menu's site already.
-    bool keepOnMenuSite(TAC_1_Form *window);
     void release(TAC_1_Form *window);
     void scheduleRestart();
     bool lessonUp() const;
@@ -98,10 +94,7 @@ private:
     QList<TAC_1_Form *> m_finished;
     QList<TAC_1_Form *> m_covering; // finished, still on the screen
     QTimer m_restartTimer;
-    QString m_menuSite;           // of the settings given, the menu's page's
-    QString m_otherSite;          // the lesson host
-    QString m_lastSite;           // of the window taken last
-    QPointer<TAC_1_Form> m_taken; // taken and not yet given back
+    QString m_lastSite; // of the window taken last
 };
 
 } // namespace player

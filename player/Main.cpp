@@ -32,7 +32,21 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
     layout->setSpacing(0);
     layout->addWidget(fls);
     setFocusProxy(fls);
+    fls->setRole(QStringLiteral("menu"));
     connect(fls, &FlashPlayer::fsCommand, this, &TMain_Form::flsFSCommand);
+    // The menu's renderer ended: the menu starts anew in a new one, and takes the keys once it
+    // runs, unless a lesson is up (which gives them back when it ends).
+    connect(fls, &FlashPlayer::pageReplaced, this, [this] {
+        connect(
+            fls, &FlashPlayer::movieReady, this,
+            [this] {
+                if (FDispatching)
+                    return;
+                activateWindow();
+                fls->setFocus();
+            },
+            Qt::SingleShotConnection);
+    });
 
     // The lesson players start once the menu's first frame is on the screen, so that they do
     // not slow its start: started when the menu's first frame had run, the first one held that
@@ -151,14 +165,16 @@ CourseCall TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
     fls->setEnabled(false);
     TAC_1_Form *lesson = FLessonPlayers->take(lessonFile(request));
     FLesson = lesson;
-    lesson->player()->call(request.name, request.arguments);
+    lesson->ask(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
     const CourseCall next = lesson->exec();
     FLesson = nullptr;
     // A failed lesson ended with no command, so the menu follows the message.
     if (!lesson->failure().isEmpty())
-        gui::showMessage(texts::lessonCannotPlay(lesson->lessonFile()), QMessageBox::NoIcon, this);
+        gui::showMessage(lesson->rendererEnded() ? texts::lessonStopped(lesson->lessonFile())
+                                                 : texts::lessonCannotPlay(lesson->lessonFile()),
+                         QMessageBox::NoIcon, this);
     FLessonPlayers->recycle(lesson);
     return next;
 }

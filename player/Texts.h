@@ -17,6 +17,12 @@ inline QString lessonCannotPlay(const QString &file)
     return QStringLiteral("课件无法播放：%1").arg(file);
 }
 
+// A lesson that stopped while it played, its file not at fault. %1: as above.
+inline QString lessonStopped(const QString &file)
+{
+    return QStringLiteral("课件已停止运行：%1").arg(file);
+}
+
 // On standard error when the player's window was destroyed from outside and the player ends.
 inline QString windowDestroyed()
 {

@@ -2,7 +2,7 @@
 // one of its fixed files or refuses; from the program's folder, only the course's seventeen
 // lesson files BAK/NN.bak.
 //
-// Input: a URL as text, taken as a whole URL and as a path on either host.
+// Input: a URL as text, taken as a whole URL and as a path on each host.
 
 #include "LessonTable.h"
 #include "player/CourseSchemeHandler.h"
@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
     QSet<QString> &allowed = fixture->allowed;
     allowed << QStringLiteral(":/player/bridge.html") << QStringLiteral(":/player/bridge.js")
+            << QStringLiteral(":/qtwebchannel/qwebchannel.js")
             << QStringLiteral(":/player/fetch-shim.js") << files.movieResource
             << QStringLiteral(":/testmovies/Probe.swf")
             << files.ruffleFolder + QStringLiteral("ruffle.js")
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<QUrl> urls{QUrl(text), QUrl(text, QUrl::StrictMode), CourseSchemeHandler::url(text),
-                           CourseSchemeHandler::url(text, CourseSchemeHandler::lessonHost)};
+                           CourseSchemeHandler::url(text, CourseSchemeHandler::lessonHost),
+                           CourseSchemeHandler::url(text, CourseSchemeHandler::otherLessonHost)};
     for (const QUrl &url : urls) {
         const CourseSchemeHandler::Target target = fixture->handler->resolve(url);
         if (target.path.isEmpty())

@@ -46,6 +46,8 @@ private slots:
 
         QTest::newRow("bridge") << "course://player/bridge.html?movie=Probe.swf&autoplay=1"
                                 << ":/player/bridge.html";
+        QTest::newRow("web channel script") << "course://lesson/qwebchannel.js"
+                                            << ":/qtwebchannel/qwebchannel.js";
         QTest::newRow("ruffle script")
             << "course://player/ruffle/ruffle.js" << ruffle + "ruffle.js";
         const QStringList wasm = QDir(ruffle).entryList({QStringLiteral("*.wasm")});
@@ -60,6 +62,10 @@ private slots:
                               << "/usr/share/fonts/cjk.ttc";
         QTest::newRow("lesson as requested") << "course://player/BAK//11.bak" << lesson;
         QTest::newRow("lesson, one slash") << "course://player/BAK/11.bak" << lesson;
+        QTest::newRow("lesson host") << "course://lesson/BAK//11.bak" << lesson;
+        QTest::newRow("other lesson host") << "course://lesson2/BAK//11.bak" << lesson;
+        QTest::newRow("other lesson host, bridge") << "course://lesson2/bridge.html?movie=Load1.swf"
+                                                   << ":/player/bridge.html";
         QTest::newRow("lesson, encoded backslashes and blank")
             << "course://player/BAK%5C%5C11.bak%20" << lesson;
         QTest::newRow("lesson, trailing blank") << "course://player/BAK//11.bak%20" << lesson;
@@ -113,6 +119,8 @@ private slots:
                                                    << "";
         QTest::newRow("other host") << "course://other/Probe.swf"
                                     << "";
+        QTest::newRow("a lesson host's neighbour") << "course://lesson3/BAK//11.bak"
+                                                   << "";
         QTest::newRow("user info") << "course://me@player/Probe.swf"
                                    << "";
         QTest::newRow("port") << "course://player:80/Probe.swf"

@@ -80,6 +80,11 @@ private slots:
             << QStringList{"^notes\\.bak: the lesson file holds no Flash movie$",
                            "^lessonpack: 1 of 2 lessons failed$"}
             << "^good\\.bak: ";
+        QTest::newRow("a lesson that hangs after its first frame")
+            << QStringList{"hanging.bak"} << 1
+            << QStringList{"^hanging\\.bak: failed: the movie gave no answer for [0-9.]+ s$"}
+            << QStringList{"^lessonpack: 1 of 1 lessons failed$"}
+            << "";
         QTest::newRow("a lesson that shows a new bitmap on every frame")
             << QStringList{"bitmaps.bak"} << 1
             << QStringList{"^bitmaps\\.bak: failed: the lesson used more than 700 MiB$"}
@@ -111,6 +116,7 @@ private slots:
             {QStringLiteral("good.bak"), readMovie(QStringLiteral("GoodLesson.swf"))},
             {QStringLiteral("throwing.bak"), readMovie(QStringLiteral("ThrowingLesson.swf"))},
             {QStringLiteral("late.bak"), readMovie(QStringLiteral("LateThrowingLesson.swf"))},
+            {QStringLiteral("hanging.bak"), readMovie(QStringLiteral("HangingLesson.swf"))},
             {QStringLiteral("bitmaps.bak"), readMovie(QStringLiteral("BitmapLesson.swf"))},
             {QStringLiteral("late-bitmaps.bak"), readMovie(QStringLiteral("LateBitmapLesson.swf"))},
             {QStringLiteral("notes.bak"), QByteArray("A teacher's notes, not a movie.\n")}};

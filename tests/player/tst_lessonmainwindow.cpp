@@ -11,6 +11,7 @@
 #include "player/RendererWatch.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <csignal>
 
 using player::TAC_1_Form;
 using player::TMain_Form;
@@ -80,6 +83,47 @@ bool markShown(int code)
                         lessonscreen::markColour(code));
         },
         10000);
+}
+
+qint64 rendererPid(TAC_1_Form *window)
+{
+    return window->player()->page()->renderProcessPid();
+}
+
+// The lesson windows other than lesson, once each has its renderer.
+QList<TAC_1_Form *> waitingWindows(const TMain_Form &form, TAC_1_Form *lesson = nullptr)
+{
+    QList<TAC_1_Form *> waiting;
+    const bool started = QTest::qWaitFor([&] {
+        waiting = lessonWindows(form);
+        waiting.removeAll(lesson);
+        return !waiting.isEmpty() && std::all_of(waiting.begin(), waiting.end(),
+                                                 [](TAC_1_Form *w) { return rendererPid(w) != 0; });
+    });
+    return started ? waiting : QList<TAC_1_Form *>();
+}
+
+// Gone, or a zombie that nothing runs in any more.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int state = line.lastIndexOf(')') + 2;
+    return state < line.size() && (line.at(state) == 'Z' || line.at(state) == 'X');
+}
+
+// The lesson file BAK/21.bak made from one of the failing lessons' movies.
+bool writeLesson(const QString &path, const QString &movie)
+{
+    QFile source(QStringLiteral(FAILURE_MOVIES_DIR) + movie);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = lessons::shiftLesson(source.readAll());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 void click(QWidget *view, QPoint stage)
@@ -182,6 +226,22 @@ class TestLessonMainWindow : public QObject
         // At the menu nothing samples the lessons' memory.
         for (const TAC_1_Form *lesson : lessonWindows(*m_form))
             QVERIFY(!lesson->player()->isMemoryWatched());
+    }
+
+    // The student's Enter on the menu, as it has the keys: the course's first lesson shows.
+    void verifyMenuOpensTheCourse()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->player()->isMovieReady(), 20000);
+        // The view's input widget of now: a page made anew after its renderer ended has one of
+        // its own.
+        QWidget *keys = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (keys = QApplication::focusWidget()) && keys == m_form->player()->focusProxy(), 5000);
+        LessonScript script(*m_form, {{11, [](TAC_1_Form *lesson) { lesson->close(); }}});
+        QTest::keyClick(keys, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        verifyBackOnTheMenu();
     }
 
 private slots:
@@ -344,9 +404,10 @@ private slots:
     }
 
     // While a lesson is up, the loader waiting for the next one runs in another renderer
-    // process, so that its restart neither waits for the lesson's start nor slows it; back at
-    // the menu the one loader that waits shares the menu's process. Walking one lesson or two
-    // leaves the menu with a loader of either site before.
+    // process, so that its restart neither waits for the lesson's start nor slows it, and no
+    // lesson runs in the menu's process; back at the menu the one loader that waits is apart
+    // from the menu too. Walking one lesson or two leaves the menu with a loader of either
+    // site before.
     void nextLoaderRunsBesideTheLesson_data()
     {
         QTest::addColumn<int>("lessons");
@@ -371,10 +432,12 @@ private slots:
                                          std::all_of(waiting.begin(), waiting.end(),
                                                      [&](TAC_1_Form *w) { return pid(w) != 0; });
                               });
-                              apart.append(started && std::none_of(waiting.begin(), waiting.end(),
-                                                                   [&](TAC_1_Form *w) {
-                                                                       return pid(w) == pid(lesson);
-                                                                   }));
+                              const qint64 menu = m_form->player()->page()->renderProcessPid();
+                              apart.append(
+                                  started && menu != 0 && pid(lesson) != menu &&
+                                  std::none_of(waiting.begin(), waiting.end(), [&](TAC_1_Form *w) {
+                                      return pid(w) == pid(lesson) || pid(w) == menu;
+                                  }));
                               press(lesson, i + 1 < lessons ? lessonscreen::Button::Next
                                                             : lessonscreen::Button::Menu);
                           }});
@@ -389,7 +452,8 @@ private slots:
         QCOMPARE(left.size(), player::LessonPlayers::defaultPoolSize);
         const qint64 menu = m_form->player()->page()->renderProcessPid();
         QVERIFY(menu != 0);
-        QTRY_COMPARE_WITH_TIMEOUT(pid(left.first()), menu, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pid(left.first()) != 0, 5000);
+        QVERIFY(pid(left.first()) != menu);
     }
 
     // A lesson that cannot play ends in a message naming its file and in the menu, and the
@@ -472,6 +536,144 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         verifyBackOnTheMenu();
         QVERIFY(good.restore());
+    }
+
+    // A lesson whose page stops answering after its first frame is failed within 5 s of that
+    // frame, with the message of a lesson that cannot play; its renderer is ended, the menu's
+    // is the same as before, and the menu takes the next key.
+    void hungLessonEndsInItsBoxAndTheMenu_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::newRow("loops forever") << "HangingLesson.swf";
+        QTest::newRow("works 10 s in each frame") << "SlowFrameLesson.swf";
+    }
+    void hungLessonEndsInItsBoxAndTheMenu()
+    {
+        QFETCH(QString, movie);
+        const QString path = m_tree.filePath(QStringLiteral("BAK/21.bak"));
+        testsupport::RestoredFile good(path);
+        QVERIFY(good.isValid());
+        QVERIFY(writeLesson(path, movie));
+        const qint64 menu = m_form->player()->page()->renderProcessPid();
+        QVERIFY(menu != 0);
+
+        QElapsedTimer sinceShown;
+        qint64 lessonRenderer = 0;
+        qint64 shownToFailure = -1;
+        auto watching = std::make_unique<QObject>();
+        connect(m_form->lessonPlayers(), &player::LessonPlayers::taken, watching.get(),
+                [&](player::FlashPlayer *fls) {
+                    auto *lesson = qobject_cast<TAC_1_Form *>(fls->parentWidget());
+                    QVERIFY(lesson);
+                    connect(lesson, &TAC_1_Form::lessonShown, watching.get(), [&, fls] {
+                        sinceShown.start();
+                        lessonRenderer = fls->page()->renderProcessPid();
+                    });
+                    connect(lesson, &TAC_1_Form::lessonFailed, watching.get(), [&] {
+                        shownToFailure = sinceShown.isValid() ? sinceShown.elapsed() : -1;
+                    });
+                });
+        testsupport::MessageBoxRecorder boxes;
+        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+        // The box was answered at once; the dispatch is over right after it.
+        const qint64 shownToBoxAnswered = sinceShown.isValid() ? sinceShown.elapsed() : -1;
+        watching.reset();
+        qInfo("%s: from the lesson's first frame %lld ms to its failure, %lld ms to its box "
+              "answered",
+              qPrintable(movie), shownToFailure, shownToBoxAnswered);
+        QVERIFY(shownToFailure >= 0);
+        QVERIFY(shownToBoxAnswered <= 5000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.first().text, QStringLiteral("课件无法播放：BAK/21.bak"));
+        QVERIFY(lessonRenderer != 0 && lessonRenderer != menu);
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(lessonRenderer), 5000);
+        QCOMPARE(m_form->player()->page()->renderProcessPid(), menu);
+        verifyBackOnTheMenu();
+        QVERIFY(good.restore());
+        verifyMenuOpensTheCourse();
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    // Every renderer of the player killed at once, as the kernel's out-of-memory killer would:
+    // a lesson up fails with the message of a lesson that stopped, the menu starts anew, and
+    // it takes the next key and opens the course.
+    void killedRenderersBringBackTheMenu_data()
+    {
+        QTest::addColumn<bool>("inLesson");
+        QTest::newRow("with a lesson up") << true;
+        QTest::newRow("at the menu") << false;
+    }
+    void killedRenderersBringBackTheMenu()
+    {
+        QFETCH(bool, inLesson);
+        QList<qint64> killed;
+        auto killAll = [&] {
+            QList<player::FlashPlayer *> players{m_form->player()};
+            for (TAC_1_Form *window : waitingWindows(*m_form))
+                players.append(window->player());
+            const QList<qint64> below = testsupport::descendantProcesses();
+            for (player::FlashPlayer *fls : std::as_const(players)) {
+                const qint64 pid = fls->page()->renderProcessPid();
+                if (pid != 0 && below.contains(pid) && !killed.contains(pid))
+                    killed.append(pid);
+            }
+            for (qint64 pid : std::as_const(killed))
+                ::kill(pid_t(pid), SIGKILL);
+        };
+        QSignalSpy menuReplaced(m_form->player(), &player::FlashPlayer::pageReplaced);
+        testsupport::MessageBoxRecorder boxes;
+        if (inLesson) {
+            LessonScript script(*m_form, {{11, [&](TAC_1_Form *) { killAll(); }}});
+            m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+            QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+            QVERIFY(script.done());
+            QCOMPARE(boxes.seen.size(), 1);
+            QCOMPARE(boxes.seen.first().text, QStringLiteral("课件已停止运行：BAK/11.bak"));
+        } else {
+            killAll();
+        }
+        // The menu's, the lesson's and the waiting loader's; at the menu, the menu's and one
+        // waiting loader's.
+        QCOMPARE(killed.size(), inLesson ? 3 : 2);
+        for (qint64 pid : std::as_const(killed))
+            QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(menuReplaced.size(), 1, 5000);
+        verifyBackOnTheMenu();
+        QVERIFY(!killed.contains(m_form->player()->page()->renderProcessPid()));
+        verifyMenuOpensTheCourse();
+        QCOMPARE(boxes.seen.size(), inLesson ? 1 : 0);
+    }
+
+    // The waiting loader's renderer killed while a lesson is up: the next lesson still plays,
+    // with no message.
+    void killedWaitingPlayerIsReplacedBeforeItIsNeeded()
+    {
+        qint64 killed = 0;
+        bool gone = false;
+        LessonScript script(
+            *m_form,
+            {
+                {11,
+                 [&](TAC_1_Form *lesson) {
+                     const QList<TAC_1_Form *> waiting = waitingWindows(*m_form, lesson);
+                     if (waiting.size() == 1 &&
+                         rendererPid(waiting.first()) != rendererPid(lesson)) {
+                         killed = rendererPid(waiting.first());
+                         ::kill(pid_t(killed), SIGKILL);
+                         gone = QTest::qWaitFor([&] { return processGone(killed); }, 5000);
+                     }
+                     press(lesson, lessonscreen::Button::Next);
+                 }},
+                {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
+            });
+        testsupport::MessageBoxRecorder boxes;
+        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
+        QVERIFY(script.done());
+        QVERIFY(killed != 0);
+        QVERIFY(gone);
+        QCOMPARE(boxes.seen.size(), 0);
+        verifyBackOnTheMenu();
     }
 };
 

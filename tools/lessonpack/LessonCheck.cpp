@@ -35,6 +35,7 @@ Outcome play(const QString &folder, int code, const QString &name, const CheckOp
     settings.site = QStringLiteral("lesson");
     FlashPlayer fls(QStringLiteral(":/movies/Load1.swf"), settings, folder);
     fls.setSourceName(name);
+    fls.setRole(QStringLiteral("lesson ") + name);
     fls.setAttribute(Qt::WA_DontShowOnScreen);
     fls.resize(1024, 768);
     fls.show();
@@ -54,6 +55,8 @@ Outcome play(const QString &folder, int code, const QString &name, const CheckOp
         outcome.shown = true;
         bound.start(options.playMs);
     });
+    // A lesson whose page stops answering fails as it would in the player.
+    fls.watchForHang(true);
     fls.setMemoryWatched(true);
     const player::ExternalInterfaceCall request = player::LessonCall(code);
     if (!fls.call(request.name, request.arguments) && outcome.failure.isEmpty())

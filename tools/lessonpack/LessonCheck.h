@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/AC_1.h"
+#include "player/FlashPlayer.h"
 
 #include <QStringList>
 #include <QTextStream>
