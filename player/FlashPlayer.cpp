@@ -174,17 +174,17 @@ QByteArray FlashPlayer::chromiumFlags(const QByteArray &userFlags)
     // own: the menu's, and the two lesson sites that the lesson players alternate between, so
     // that one restarts while the other starts its lesson (LessonPlayers). Without isolation
     // Chromium took every page of our scheme into one renderer. The spare renderer that
-    // isolation keeps ready for a new site would stay beside the menu, some 12 MiB, and none
-    // of our pages needs it.
+    // isolation keeps ready for a new site would stay beside the menu, and none of our pages
+    // needs it.
     QByteArray flags = webengine::withChromiumFlag(userFlags.trimmed(), "--process-per-site");
     flags = webengine::withChromiumFlag(flags, "--site-per-process");
 
     // Ruffle's WebAssembly compiled by Liftoff alone, each function when first called: TurboFan
     // code for the functions that got hot, and its compiler's memory, took a third of the
-    // renderer's (some 110 MiB of 330) and grew over lesson switches, while the idle menu
-    // costs the same CPU with Liftoff's code. Each function is also validated when first
-    // called: validating all of Ruffle's 14 MB up front held the page's thread for 80 to 110 ms
-    // of every start, before the movie could begin.
+    // renderer's and grew over lesson switches, while the idle menu costs the same CPU with
+    // Liftoff's code. Each function is also validated when first called: validating all of
+    // Ruffle's WebAssembly up front held the page's thread at every start, before the movie
+    // could begin.
     flags = withListFlag(flags, "--js-flags",
                          {"--wasm-max-mem-pages=" + QByteArray::number(wasmMemoryPages),
                           "--liftoff-only", "--wasm-lazy-compilation", "--wasm-lazy-validation"});
@@ -204,8 +204,8 @@ void FlashPlayer::initialize()
     // For the web engine's processes, which take this process's environment; this one's
     // malloc has read it already. glibc gives each thread an arena of its own, up to eight per
     // core, and an arena keeps what is freed in it in pieces: each lesson page loaded anew
-    // left some 2 MiB more in the renderer's arenas, about 18 MiB over 1000 lesson switches.
-    // Two arenas keep them to a few MiB. A user's own setting stays.
+    // left more in the renderer's arenas, growing over a day's lesson switches. Two arenas
+    // keep them small. A user's own setting stays.
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
         qputenv("MALLOC_ARENA_MAX", "2");
 }

@@ -42,10 +42,9 @@ public:
                 QWidget *parent = nullptr);
     ~FlashPlayer() override;
 
-    // Each page's WebAssembly memory stops growing here: 768 MiB, where a lesson file of
-    // 100 MiB still plays (one of 130 MiB does not; the largest measured is 52 MB). A movie
-    // that allocates without end then fails (movieFailed) about 700 MiB above the idle tree
-    // instead of taking the machine's memory.
+    // Each page's WebAssembly memory stops growing here (768 MiB), where the largest lesson
+    // files the course may hold still play. A movie that allocates without end then fails
+    // (movieFailed) near the bound of RendererWatch instead of taking the machine's memory.
     static constexpr int wasmMemoryPages = 12288;
 
     // Before the QApplication exists.
@@ -60,16 +59,15 @@ public:
 
     // Each restart of the movie leaves memory in its page that only a new page gives back:
     // Ruffle 0.6.0 keeps each stopped movie's closed AudioContext and its buffers referenced
-    // from its WebAssembly side, some 100 KiB a restart, and its WebAssembly memory never
-    // shrinks. After this many restarts the page is loaded anew, which makes the switch that
-    // meets it some 300 ms longer.
+    // from its WebAssembly side, and its WebAssembly memory never shrinks. After this many
+    // restarts the page is loaded anew, which makes the switch that meets it longer.
     static constexpr int restartsPerPage = 50;
 
     // A watched page whose thread gives no answer for this long is hung: the movie fails and
     // its renderer is ended. Flash itself waits 15 s; a class should not. The longest honest
-    // hold measured is a 52 MB lesson's start, from its request to its first frame about
-    // 0.4 s on 15 cores and on 2: this leaves a slow machine some seven times that, and a
-    // lesson that hangs after its first frame is in its box within about 4 s of that frame.
+    // hold is the start of the largest lesson, from its request to its first frame; the bound
+    // leaves a slow machine several times that, and keeps a lesson that hangs after its first
+    // frame within 5 s of its box.
     static constexpr int hangTimeoutMs = 3000;
     // How often a watched page is asked for an answer.
     static constexpr int heartbeatIntervalMs = 250;
@@ -119,8 +117,8 @@ public:
     bool isSuspended() const { return m_suspended; }
     // suspend(), and the page hidden from Chromium and frozen until unhide() or resume(): a
     // suspended page that counts as visible still costs its compositor's frames and the
-    // movie's animation frames, some 2 % of a core for a waiting lesson player. A hidden page
-    // shows its next frame one frame later (about 18 ms).
+    // movie's animation frames, for a waiting lesson player too. A hidden page shows its next
+    // frame one frame later.
     void suspendHidden();
     void unhide();
 

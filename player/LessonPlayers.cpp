@@ -160,7 +160,7 @@ TAC_1_Form *LessonPlayers::create(const QString &site)
     auto *window = new TAC_1_Form(fls, m_host, m_stage);
     // Once its loader runs it waits for its lesson without playing or drawing, a few frames
     // later: suspended on its first frame, it ran its next lesson's first frame one frame
-    // late (dwell switches of 54 ms instead of 37).
+    // late.
     connect(fls, &FlashPlayer::movieReady, window, [this, window] {
         QTimer::singleShot(suspendDelayMs, window, [this, window] {
             if (!m_pool.contains(window) || !window->player()->isMovieReady())

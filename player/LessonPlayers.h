@@ -18,8 +18,8 @@ class TAC_1_Form;
 // suspended; a lesson takes one, which only has to be raised. A finished lesson's window goes
 // back under the menu once the next lesson covers it, and its loader is started again.
 //
-// A restart costs a renderer's main thread about as much as a lesson's start (some 85 ms and
-// 35), and all pages of a site share one renderer. So the windows alternate between two
+// A restart costs a renderer's main thread about as much as a lesson's start, and all pages
+// of a site share one renderer. So the windows alternate between two
 // lesson sites: a finished window on the other site than the lesson that covers it restarts
 // at once, in its own process, while that lesson starts; one on the same site restarts once
 // the lesson's first frames have run (restartDelayMs after it showed), so as not to compete
@@ -30,9 +30,10 @@ class LessonPlayers : public QObject
     Q_OBJECT
 public:
     static const QString loaderMovie;
-    // Windows waiting under the menu. Each holds a Ruffle of its own, about 100 MiB; a
-    // restarted loader is ready again in about 0.1 s, so one that waits is ready for the next
-    // lesson, and while a lesson is up one more is started should none wait.
+    // Windows waiting under the menu. Each holds a Ruffle of its own, which costs memory; a
+    // restarted loader is ready again well before a student reads a lesson through, so one
+    // that waits is ready for the next lesson, and while a lesson is up one more is started
+    // should none wait.
     static constexpr int defaultPoolSize = 1;
     // From a lesson's first frame to the restart of the loaders it uncovered: a few frames of
     // the lesson's own on the screen first.

@@ -50,7 +50,7 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
 
     // The lesson players start once the menu's first frame is on the screen, so that they do
     // not slow its start: started when the menu's first frame had run, the first one held that
-    // frame's paint back by 20 to 70 ms.
+    // frame's paint back.
     LessonHost &host = *this;
     FLessonPlayers =
         new LessonPlayers(folder, settings, host, this, LessonPlayers::defaultPoolSize, this);
