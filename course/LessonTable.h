@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CourseTable.h"
+#include "course/CourseTable.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "CourseCommand.h"
 
-#include "LessonTable.h"
+#include "course/LessonTable.h"
 
 namespace player {
 

@@ -1,7 +1,7 @@
 #include "CourseSchemeHandler.h"
 
 #include "CjkFont.h"
-#include "LessonTable.h"
+#include "course/LessonTable.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "DesktopSupport.h"
-#include "LessonFile.h"
 #include "XScreen.h"
+#include "course/LessonFile.h"
 
 #include "player/Texts.h"
 

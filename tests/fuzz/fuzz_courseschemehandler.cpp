@@ -4,7 +4,7 @@
 //
 // Input: a URL as text, taken as a whole URL and as a path on each host.
 
-#include "LessonTable.h"
+#include "course/LessonTable.h"
 #include "player/CourseSchemeHandler.h"
 
 #include <QDir>

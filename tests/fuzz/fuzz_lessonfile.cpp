@@ -2,7 +2,7 @@
 // checkMovie accepts a compressed movie exactly when zlib unpacks its body, whole, to the
 // length its header declares, whether it is read as stored or as decoded.
 
-#include "LessonFile.h"
+#include "course/LessonFile.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 #include "LessonScreen.h"
-#include "LessonTable.h"
 #include "TestSupport.h"
 #include "XScreen.h"
+#include "course/LessonTable.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "LessonFile.h"
 #include "TestSupport.h"
+#include "course/LessonFile.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "LessonFile.h"
 #include "LessonScreen.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
+#include "course/LessonFile.h"
 #include "player/Dispatcher.h"
 #include "player/FlashBridge.h"
 #include "player/FlashPage.h"

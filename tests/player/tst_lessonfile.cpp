@@ -1,5 +1,5 @@
-#include "LessonFile.h"
 #include "LessonMovies.h"
+#include "course/LessonFile.h"
 
 #include <QTest>
 #include <QtEndian>

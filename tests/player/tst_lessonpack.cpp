@@ -1,7 +1,7 @@
-#include "LessonFile.h"
 #include "LessonMovies.h"
-#include "LessonTable.h"
 #include "TestSupport.h"
+#include "course/LessonFile.h"
+#include "course/LessonTable.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "LessonFile.h"
 #include "LessonScreen.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
+#include "course/LessonFile.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/FlashPlayer.h"

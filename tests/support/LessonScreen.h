@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CourseTable.h"
 #include "XScreen.h"
+#include "course/CourseTable.h"
 
 #include <QColor>
 #include <QGuiApplication>

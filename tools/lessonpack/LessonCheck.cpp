@@ -1,6 +1,6 @@
 #include "LessonCheck.h"
 
-#include "LessonTable.h"
+#include "course/LessonTable.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
 #include "player/ExternalInterfaceXml.h"

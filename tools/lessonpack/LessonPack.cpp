@@ -1,7 +1,7 @@
 #include "LessonPack.h"
 
-#include "LessonFile.h"
-#include "LessonTable.h"
+#include "course/LessonFile.h"
+#include "course/LessonTable.h"
 
 #include <QDir>
 #include <QFile>
