@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The compile settings of every target, after qBittorrent's CommonConfig: the base libraries
 # (veradane_core, veradane_course, veradane_webengine) link veradane_settings PUBLIC, so
 # everything built on them has it; the few targets that link none of them (the TDS stand-in,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # veradane_add_swf(TARGET name MAIN Class OUTPUT file.swf SOURCE_DIR dir
 #                  [WIDTH w] [HEIGHT h] [FPS f] [BGCOLOR RRGGBB] [VERSION v] [DEFINES k=v ...])
 # Compiles a Haxe program to a Flash movie at build time. VERSION is Haxe's -swf-version, a

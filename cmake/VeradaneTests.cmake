@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # veradane_add_test(NAME SOURCES files... [LIBRARIES libs...] [FIXTURES fixtures...] [TIMEOUT s]
 #                   [WEB] [NO_SANITIZE] [DESKTOP words...])
 # Builds one Qt Test executable and runs it on its own Xvfb display. WEB: it runs web engines,

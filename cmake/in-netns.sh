@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command (on its own Xvfb display) in a private network namespace with only
 # loopback up, so a test may take SQL Server's fixed ports 1433 and 1434 without meeting
 # anything else on the machine. Exits 77, which these tests count as skipped, where no

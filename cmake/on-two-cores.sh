@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command (on its own Xvfb display) pinned to two of the CPUs this process may use,
 # as on a small classroom machine.
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command with the current X screen (a test's Xvfb, made wide with VERADANE_XVFB_SCREEN)
 # split by RandR into two monitors of half its width side by side, the left one primary, as a
 # desktop with two outputs shows them: Qt then has two screens.

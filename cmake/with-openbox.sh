@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command with Debian's openbox managing the current X display (a test's Xvfb), so the
 # program meets a real window manager: it places, raises, focuses, closes and iconifies windows.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command beside Debian's sway, nested in the current X display (a test's Xvfb) with
 # wlroots' X11 back-end and its software renderer; xdotool on that display drives sway's seat.
 # The command gets WAYLAND_DISPLAY (the socket's whole path), SWAYSOCK and XDG_CURRENT_DESKTOP

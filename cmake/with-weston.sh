@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command beside Debian's weston, nested in the current X display (a test's Xvfb) with
 # its X11 back-end, which has a seat that xdotool on that display drives. The command gets
 # WAYLAND_DISPLAY and XDG_RUNTIME_DIR for weston's socket and VERADANE_WESTON_LOG for its log;

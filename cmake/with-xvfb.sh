@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one command on a private Xvfb display, so tests that need a screen can run side by side.
 # VERADANE_XVFB_SCREEN gives another size (WIDTHxHEIGHTxDEPTH), for two monitors side by side.
 set -u

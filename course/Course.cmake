@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Derives from the course table in the top-level CMakeLists.txt (VERADANE_COURSE_LESSONS,
 # VERADANE_LESSON_BUTTONS, VERADANE_LESSON_MARK, VERADANE_LESSON_MARK_COLOUR) what the lesson
 # table's generated header (CourseTable.h.in) and the demo lessons' Haxe build are given.

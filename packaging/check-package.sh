@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Checks the Debian package: its desktop entries, metainfo and lintian's verdict, its contents
 # against packaging/package-contents.txt, the programs run from the unpacked tree against the
 # TDS login stand-in, and the maintainer scripts through install, upgrade, remove and purge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "AC_1.h"
 
 #include "FlashPlayer.h"

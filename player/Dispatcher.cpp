@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The way of a movie's fscommand, from the page to what it does:
 //  1. FlashBridge::fsCommand: the page calls it over the web channel; it queues the command,
 //     so that the page's call returns before anything opens a lesson's loop, to

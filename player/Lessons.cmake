@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Lessons: the lesson window, the command dispatch, the loader movie and the demo course.
 # Included at the end of player/CMakeLists.txt, once veradane_player exists.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "shell/ReaderPolicy.h"
 #include "shell/ShellPage.h"
 #include "shell/ShellProfile.h"

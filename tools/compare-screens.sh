@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # tools/compare-screens.sh BEFORE_BUILD AFTER_BUILD: runs the player's demo (tools/demo.sh,
 # under Xvfb) from each build and compares its screenshots of the menu and of lessons 11 and
 # 12 pixel by pixel, as after a change to the face that draws the Chinese text. Prints

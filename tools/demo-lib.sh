@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the demo scripts: their shared servers and display.
 # demo_init                 a work folder and a trap that stops whatever was started
 # demo_track PID            stop PID at the end

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # tools/demo-player.sh BUILD DEST: starts the TDS login stand-in, points DEST/config.ini at it
 # and runs the installed courseware player. Without a display it runs under Xvfb, saves
 # screenshots of the menu and of the first two lessons, and quits.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # ./run demo setup: starts the installed Brennock with a TDS login stand-in behind its test
 # button. config.ini in the demo folder is pointed at the stand-in (login sa / demo).
 # Without a display it runs on Xvfb, saves screenshots of the dialog and of its test result,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # tools/demo-shell.sh BUILD DEST: serves the demo web application with Debian's Tomcat on
 # 127.0.0.1:8099 (a base folder of its own), starts the TDS login stand-in, points
 # DEST/config.ini at both and runs the installed client shell. Both servers stop when the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # ./run demo [player|shell|setup]: installs the programs into a demo folder and
 # starts one of them on demo data (tools/demo-NAME.sh does the program's part).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_db_check TSQL RUNS (see run.sh): the player's start-up database check against the
 // TDS stand-in, accepted and refused, and FreeTDS's own tsql logging in to the same stand-in.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # bench/db_check/run.sh BUILD [RUNS]: the player's start-up database check (config.ini, then
 # master and the application database) against the TDS stand-in, accepted and refused, and
 # FreeTDS's tsql logging in to the same stand-in. The checks run offscreen; the refused one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_lesson_switch b2b|dwell [--switches N] [--lesson-size MB] [--memory-every N]
 // [--memory-log FILE], or bench_lesson_switch anchor CHROMIUM (see run.sh): lesson switches in
 // the player's main window, the memory of the process tree over them, and the Chromium anchor.

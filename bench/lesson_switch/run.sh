@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # bench/lesson_switch/run.sh BUILD [--switches N] [--lesson-size MB] [--cores N] [--modes "b2b
 # dwell anchor"] [--memory-every N] [--memory-log FILE]: lesson switches in the player's main
 # window, back to back (b2b: each lesson sends its next command from its first frame) and held

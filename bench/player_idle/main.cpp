@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_player_idle STAGE CHROMIUM SECONDS (see run.sh): what the installed player costs while
 // its menu shows, and what Debian's Chromium costs showing the same menu on the same display.
 //

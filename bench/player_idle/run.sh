@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # bench/player_idle/run.sh BUILD [SECONDS] [--screens "WxH ..."]: what the installed player
 # costs while its menu shows, SECONDS (30) from the menu's first frame on the screen: the CPU
 # time, memory and processes of its whole process tree; the same for Debian's Chromium in kiosk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_player_startup STAGE STANDIN CHROMIUM RUNS (see run.sh): start-up of the installed
 // player until the menu movie's first frame has run, its memory, and the Chromium anchor.
 //

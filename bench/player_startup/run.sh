@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # bench/player_startup/run.sh BUILD [RUNS] [--cores N]: the installed player's start-up until
 # the menu movie's first frame has run, its memory, and Debian's Chromium with the same Ruffle
 # files opening the same menu movie from a loopback HTTP server. --cores N runs it all, player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bench_shell_startup STAGE CHROMIUM RUNS: starts the installed shell in STAGE on a loopback
 // copy of the demo application, and Debian's Chromium on the same page, RUNS times each.
 // Both are timed from process start to the start page's load event, which the page reports

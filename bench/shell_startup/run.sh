@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # bench/shell_startup/run.sh BUILD [RUNS]: the installed shell's start-up and memory against
 # Debian's Chromium opening the same page. Prints `name value unit` lines.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the benchmarks' run.sh.
 # bench_ensure_chromium   installs Debian's Chromium (the anchor) when it is missing
 # bench_stage BUILD       installs BUILD into a temporary folder, $stage, removed at the end

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes the hicolor icons of the package, 48, 128 and 256 pixels square: the player's from
 # player/assets/icon.png, and one each for the shell (a browser window) and Brennock (three
 # sliders), drawn in the player's style at 256 and scaled down. The PNGs carry no dates, so

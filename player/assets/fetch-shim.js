@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 "use strict";
 // Ruffle's instance builder keeps its own copy of the fonts in the page's WebAssembly
 // memory after each start of a movie, until the garbage collector finalizes it, which a page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 "use strict";
 // Ruffle's settings for the player's page, loaded also by the benchmarks' anchor pages so
 // that they run the movies as the player does. Each page copies them and adds its own: the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes legend.jpg: the welcome page of Debian's tomcat10 as a browser shows it while the
 # server runs, 1010 x 731. Tomcat runs from its own CATALINA_BASE on 127.0.0.1 and a free
 # port for the few seconds the screenshot takes, then stops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saves the setup's five keys to the config.ini given, alternating between two whole sets of
 // values, until it is killed; it writes one byte to stdout after each save. Given a folder as
 // well, it saves as Brennock does, config.ini and then the machine-wide store in that folder,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "webengine/ChromiumFlags.h"
 #include "webengine/Sandbox.h"
 

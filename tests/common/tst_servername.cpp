@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/DM.h"
 #include "gui/StartUp.h"
 #include "setup/ConnectionTest.h"

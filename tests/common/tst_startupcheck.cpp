@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/DM.h"
 #include "common/IniFile.h"
 #include "common/ServerSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The players' request-to-file mapping: whatever URL a page asks for, the handler answers with
 // one of its fixed files or refuses; from the program's folder, only the course's seventeen
 // lesson files BAK/NN.bak.

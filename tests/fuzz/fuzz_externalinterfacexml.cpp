@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ExternalInterface XML parser: any text is parsed or refused without a crash, and every
 // argument of a parsed call survives the reply form: written with externalInterfaceReply and
 // parsed again as an argument, it is the same value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The INI reader and writer: after IniFile::withValues, the written values read back, every
 // other key reads as before, and every other line is kept: byte for byte while the file keeps
 // its encoding, text for text when the save re-encodes it.

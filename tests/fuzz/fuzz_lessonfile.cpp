@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lesson-file decoder: unshiftLesson is undone by shiftLesson for any prefix length, and
 // checkMovie accepts a compressed movie exactly when zlib unpacks its body, whole, to the
 // length its header declares, whether it is read as stored or as decoded.

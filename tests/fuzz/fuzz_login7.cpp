@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stand-in's LOGIN7 parser: any message is parsed or refused without reading outside it,
 // and what it parses, written again as a client writes it (the password's bytes nibble-swapped
 // and XORed with 0xA5), parses to the same login.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # run-fuzzers.sh BUILD SECONDS: runs every fuzz target of BUILD (a VERADANE_FUZZ build) side by
 # side for SECONDS each, over the seed corpus in the tree and what earlier runs found, kept in
 # BUILD/fuzz-corpus. A failure leaves its input in BUILD/fuzz-artifacts and the log beside it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The lessons' tests: the file format, the packer, the dispatch, the lesson window.
 find_package(ZLIB REQUIRED) # the tests deflate their own zlib bombs
 veradane_add_test(tst_lessonfile SOURCES tst_lessonfile.cpp LIBRARIES veradane_course ZLIB::ZLIB)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "LessonMovies.h"
 #include "TestSupport.h"
 #include "course/LessonFile.h"

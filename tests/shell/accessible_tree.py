@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Reads a window's accessible tree through at-spi, as a screen reader does.
 
 accessible_tree.py TITLE: finds the frame named TITLE and prints one line per object under it

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # A CUPS server of the test's own with one cups-pdf queue, "lab-pdf" (A5 by default), in
 # FOLDER: it listens on FOLDER/cups.sock only, prints into FOLDER/out and stops after SECONDS.
 # cups-pdf reads its settings only from /etc/cups/cups-pdf.conf, so the server runs in a mount

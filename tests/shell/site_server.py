@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """A small web site for the shell's tests, on 127.0.0.1 only.
 
 site_server.py LIFETIME [CERT KEY]: serves HTTP (HTTPS with CERT and KEY) on a free port,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "BrowserTestKit.h"
 
 #include "shell/Main.h"

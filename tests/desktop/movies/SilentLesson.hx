@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.display.Sprite;
 
 // A lesson as found in the wild: no buttons of ours and no command, ever. All that shows of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.display.Loader;
 import flash.events.Event;
 import flash.events.IOErrorEvent;

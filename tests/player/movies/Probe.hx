@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.external.ExternalInterface;
 
 // A test movie for the player: the host drives it through ExternalInterface callbacks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.external.ExternalInterface;
 
 // A tone the movie carries; its file is made beside the movie (see tone.py).

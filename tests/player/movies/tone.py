@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 # tone.py OUT.wav: 0.6 s of 880 Hz at half volume, 22050 Hz mono 16-bit, for the Sounder movie.
 import math
 import struct

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.display.Sprite;
 import flash.events.Event;
 

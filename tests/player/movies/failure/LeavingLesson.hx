@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.display.Sprite;
 
 // A lesson that sends its command from its first frame, as one that only passes on to the

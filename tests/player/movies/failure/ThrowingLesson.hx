@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.display.Sprite;
 
 // A lesson that fails while it is built, as many movies taken from packages do under a

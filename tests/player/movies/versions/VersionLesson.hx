@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 import flash.display.Sprite;
 
 // A lesson built at a given Flash version (-swf-version). From Flash 10 on it overrides
