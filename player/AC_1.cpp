@@ -14,7 +14,6 @@
 namespace player {
 
 const QString TAC_1_Form::lessonShownCommand = QStringLiteral("veradane:lessonShown");
-const QString TAC_1_Form::lessonFailedCommand = QStringLiteral("veradane:lessonFailed");
 
 TAC_1_Form::TAC_1_Form(FlashPlayer *player, LessonHost &host, QWidget *stage)
     : QWidget(stage, Qt::FramelessWindowHint), fls(player), FHost(host)
@@ -63,10 +62,6 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
     }
     if (FEnded || !FEngaged)
         return;
-    if (command == lessonFailedCommand) {
-        fail(args);
-        return;
-    }
     const CourseCall call = parseCourseCall(command, args);
     switch (call.command) {
     case CourseCommand::Group:

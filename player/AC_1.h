@@ -34,10 +34,9 @@ class TAC_1_Form : public QWidget
 {
     Q_OBJECT
 public:
-    // The fscommands with which the loader says that it put the lesson movie on its stage, or
-    // that it could not.
+    // The fscommand with which the loader says that it put the lesson movie on its stage. That
+    // it could not reaches the window as the player's movieFailed.
     static const QString lessonShownCommand;
-    static const QString lessonFailedCommand;
     // How long a lesson may take to show once it is up before it counts as failed.
     static constexpr int defaultShowTimeoutMs = 15000;
 
