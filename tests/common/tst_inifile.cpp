@@ -7,7 +7,6 @@
 #include "shell/ReaderPolicy.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -19,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using common::IniFile;
@@ -81,6 +81,14 @@ private:
             return -1;
         clear.close();
         return testsupport::peakResidentBytes();
+    }
+
+    // The CPU time this thread has had, in ms.
+    static qint64 threadTimeMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
 
 private slots:
@@ -168,8 +176,9 @@ private slots:
             << "Server" << "UserName" << "end";
     }
     // clang-format on
-    // Every read, the largest file's too, within 1 s and 100 MiB: the file is read once and
-    // each key in one pass over it.
+    // Every read, the largest file's too, within 1 s of the thread's own time and 100 MiB: the
+    // file is read once and each key in one pass over it. The thread's time, not the clock's,
+    // so that other work on a busy machine does not count.
     void read()
     {
         QFETCH(QByteArray, content);
@@ -178,13 +187,12 @@ private slots:
         QFETCH(QString, expected);
         const QString path = writeBytes(content);
         const qint64 residentBefore = resetPeakResident();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 before = threadTimeMs();
         IniFile ini(path);
         QVERIFY(ini.load());
         QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
         const common::ServerSettings all = common::readServerSettings(ini, shell::readerPolicy());
-        const qint64 elapsed = clock.elapsed();
+        const qint64 elapsed = threadTimeMs() - before;
         const qint64 grown = testsupport::peakResidentBytes() - residentBefore;
         QVERIFY(!all.ProductName.isEmpty());
         if (testsupport::kSanitized)
