@@ -65,6 +65,15 @@ bool menuSeen(const TMain_Form &form)
     return top && (top == form.player() || form.player()->isAncestorOf(top));
 }
 
+// The menu's first frame on the screen: its banner where the stage puts it. A page made anew
+// takes keys once it has drawn.
+bool menuDrawn(const TMain_Form &form)
+{
+    const QPoint at = form.geometry().topLeft() +
+                      testsupport::stageToScreen(QPointF(20, 100), form.geometry().size());
+    return screenPixel(at) == QColor(0x1F, 0x3A, 0x5F);
+}
+
 // The program's windows that a window manager or a task bar would see.
 QList<QWidget *> visibleWindows()
 {
@@ -238,6 +247,7 @@ class TestLessonMainWindow : public QObject
         QWidget *keys = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (keys = QApplication::focusWidget()) && keys == m_form->player()->focusProxy(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(menuDrawn(*m_form), 20000);
         LessonScript script(*m_form, {{11, [](TAC_1_Form *lesson) { lesson->close(); }}});
         QTest::keyClick(keys, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
