@@ -183,20 +183,15 @@ private slots:
         QVERIFY(fls->isMovieReady());
         QSignalSpy failed(fls.get(), &FlashPlayer::movieFailed);
         QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
-        const qint64 idleMiB = testsupport::treeMemoryMiB();
-        qint64 peakMiB = idleMiB;
-        QTimer sampling;
-        connect(&sampling, &QTimer::timeout, this,
-                [&peakMiB] { peakMiB = std::max(peakMiB, testsupport::treeMemoryMiB()); });
-        sampling.start(100);
-        connect(fls.get(), &FlashPlayer::movieFailed, &sampling, &QTimer::stop);
+        testsupport::TreeMemoryPeak memory;
+        connect(fls.get(), &FlashPlayer::movieFailed, this, [&memory] { memory.stop(); });
         fls->setSourceName(lessonSource);
         fls->setMemoryWatched(true);
         fls->callFunction(player::LessonRequest(23));
         const bool settled = QTest::qWaitFor(
             [&] { return !failed.isEmpty() || sawCommand(commands, QStringLiteral("lesson")); },
             60000);
-        sampling.stop();
+        memory.stop();
         const QString written = stderrText.text();
         QVERIFY(settled);
 
@@ -218,11 +213,11 @@ private slots:
                 QRegularExpression::MultilineOption);
             QVERIFY2(written.count(why) == 1, qPrintable(written));
             qInfo("the tree's memory: %lld MiB idle, at most %lld MiB until the lesson failed",
-                  idleMiB, peakMiB);
+                  memory.idleMiB(), memory.peakMiB());
         }
         if (eatsMemory)
-            QVERIFY2(peakMiB - idleMiB <= memoryBoundSlackMiB + player::RendererWatch::boundMiB,
-                     qPrintable(QString::number(peakMiB - idleMiB)));
+            QVERIFY2(memory.grownMiB() <= memoryBoundSlackMiB + player::RendererWatch::boundMiB,
+                     qPrintable(QString::number(memory.grownMiB())));
         if (!logged.isEmpty()) {
             const QRegularExpression line(logged, QRegularExpression::MultilineOption);
             // A report comes once however often Ruffle repeats it.

@@ -515,26 +515,21 @@ private slots:
                     connect(fls, &player::FlashPlayer::movieFailed, watching.get(),
                             [&reported](const QString &said) { reported << said; });
                 });
-        const qint64 idleMiB = testsupport::treeMemoryMiB();
-        qint64 peakMiB = idleMiB;
-        QTimer sampling;
-        connect(&sampling, &QTimer::timeout, this,
-                [&peakMiB] { peakMiB = std::max(peakMiB, testsupport::treeMemoryMiB()); });
-        sampling.start(100);
+        testsupport::TreeMemoryPeak memory;
         testsupport::MessageBoxRecorder boxes;
         m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
-        sampling.stop();
+        memory.stop();
         watching.reset();
         QCOMPARE(reported.size(), 1);
         QVERIFY2(reported.first().contains(QRegularExpression(reason)),
                  qPrintable(reported.first()));
-        qInfo("the tree's memory: %lld MiB idle, at most %lld MiB until the menu was back", idleMiB,
-              peakMiB);
+        qInfo("the tree's memory: %lld MiB idle, at most %lld MiB until the menu was back",
+              memory.idleMiB(), memory.peakMiB());
         // The bound, the renderer's growth between two of the watch's samples, and what every
         // failed lesson costs the tree besides: its loader's place taken by a new one, up to
         // 200 MiB for a file that holds no movie.
-        QVERIFY2(peakMiB - idleMiB <= player::RendererWatch::boundMiB + 300,
-                 qPrintable(QString::number(peakMiB - idleMiB)));
+        QVERIFY2(memory.grownMiB() <= player::RendererWatch::boundMiB + 300,
+                 qPrintable(QString::number(memory.grownMiB())));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen.first().title, QStringLiteral("提示"));
         QCOMPARE(boxes.seen.first().text, QStringLiteral("课件无法播放：BAK/21.bak"));

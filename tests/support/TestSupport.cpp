@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -341,6 +342,13 @@ qint64 peakResidentBytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+TreeMemoryPeak::TreeMemoryPeak() : m_idleMiB(treeMemoryMiB()), m_peakMiB(m_idleMiB)
+{
+    QObject::connect(&m_sampling, &QTimer::timeout,
+                     [this] { m_peakMiB = std::max(m_peakMiB, treeMemoryMiB()); });
+    m_sampling.start(100);
 }
 
 qint64 treeMemoryMiB()

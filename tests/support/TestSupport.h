@@ -171,6 +171,23 @@ constexpr bool kSanitized = false;
 // renderer, GPU and utility processes), in MiB.
 qint64 treeMemoryMiB();
 
+// The tree's memory (treeMemoryMiB) when made, and the most it reached since, sampled every
+// 100 ms from the event loop until stop().
+class TreeMemoryPeak
+{
+public:
+    TreeMemoryPeak();
+    void stop() { m_sampling.stop(); }
+    qint64 idleMiB() const { return m_idleMiB; }
+    qint64 peakMiB() const { return m_peakMiB; }
+    qint64 grownMiB() const { return m_peakMiB - m_idleMiB; }
+
+private:
+    qint64 m_idleMiB;
+    qint64 m_peakMiB;
+    QTimer m_sampling;
+};
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::ServerKind)
