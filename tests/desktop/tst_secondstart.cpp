@@ -137,11 +137,8 @@ private slots:
         QVERIFY(server.listen());
         testsupport::InstalledTree tree;
         QVERIFY(tree.copied());
-        tree.writeConfig(QStringLiteral("[Server]\r\nServerName=%1\r\nUserName=sa\r\n"
-                                        "UserPassword=secret\r\nDataBase=CarInsuranceAdjustment\r\n"
-                                        "InsuranceIP=127.0.0.1\r\nComID=%2\r\n")
-                             .arg(standIn.serverName())
-                             .arg(server.port()));
+        tree.writeConfig(testsupport::shellConfig(standIn.serverName(), QStringLiteral("secret"),
+                                                  server.port()));
         const QString program = tree.program(QStringLiteral("VX590"));
         QProcess shell;
         shell.setProcessEnvironment(m_environment);

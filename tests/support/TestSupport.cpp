@@ -102,6 +102,12 @@ QString serverConfig(const QString &serverName, const QString &password, const Q
         .arg(serverName, password, database);
 }
 
+QString shellConfig(const QString &serverName, const QString &password, quint16 webPort)
+{
+    return serverConfig(serverName, password, QStringLiteral("CarInsuranceAdjustment")) +
+           QStringLiteral("InsuranceIP=127.0.0.1\r\nComID=%1\r\n").arg(webPort);
+}
+
 bool makeRefusedFile(const QString &path, const QString &kind)
 {
     if (kind == QLatin1String("fifo"))

@@ -81,6 +81,8 @@ QString refusedServerName();
 // A config.ini's text naming the server, the login sa with password, and the database.
 QString serverConfig(const QString &serverName, const QString &password,
                      const QString &database = QStringLiteral("TovrelDemo"));
+// The same for the shell: its database, and the web server at 127.0.0.1:webPort.
+QString shellConfig(const QString &serverName, const QString &password, quint16 webPort);
 
 // Copies the installed tree (built by the stage_install test) into a new
 // temporary folder, so a program can run with its own config.ini. When
