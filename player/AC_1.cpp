@@ -92,11 +92,11 @@ void TAC_1_Form::begin(const QString &file)
     FRequestName.clear();
     FRequestArguments = {};
     FAskedAgain = false;
-    if (fls)
-        fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
     FEndingCall = {};
-    if (fls)
+    if (fls) {
+        fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
         fls->setMemoryWatched(true);
+    }
 }
 
 void TAC_1_Form::ask(const QString &name, const QJsonArray &arguments)
