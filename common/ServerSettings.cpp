@@ -11,7 +11,8 @@ namespace common {
 namespace {
 const QString kServer = QStringLiteral("Server");
 
-// The keys of [Server] a program may read, with their defaults; DataBase's is the policy's.
+// The keys of [Server] that a program reads, with their defaults; the field is null for
+// Encrypt, which is a yes or no.
 struct Key
 {
     QString ServerSettings::*field;
@@ -19,24 +20,20 @@ struct Key
     QString fallback;
 };
 
-const QList<Key> &serverKeys()
+QList<Key> serverKeys(const ReaderPolicy &policy)
 {
-    static const QList<Key> keys{
+    QList<Key> keys{
         {&ServerSettings::ServerName, QStringLiteral("ServerName"), QStringLiteral(".")},
         {&ServerSettings::UserName, QStringLiteral("UserName"), QStringLiteral("sa")},
         {&ServerSettings::UserPassword, QStringLiteral("UserPassword"), QString()},
         {nullptr, QStringLiteral("Encrypt"), QString()},
-        {&ServerSettings::DataBase, QStringLiteral("DataBase"), QString()},
+        {&ServerSettings::DataBase, QStringLiteral("DataBase"), policy.defaultDataBase},
     };
-    return keys;
-}
-
-const QList<Key> &webServerKeys()
-{
-    static const QList<Key> keys{
-        {&ServerSettings::InsuranceIP, QStringLiteral("InsuranceIP"), QStringLiteral("127.0.0.1")},
-        {&ServerSettings::ComID, QStringLiteral("ComID"), QStringLiteral("8099")},
-    };
+    if (policy.readsWebServer) {
+        keys.append({&ServerSettings::InsuranceIP, QStringLiteral("InsuranceIP"),
+                     QStringLiteral("127.0.0.1")});
+        keys.append({&ServerSettings::ComID, QStringLiteral("ComID"), QStringLiteral("8099")});
+    }
     return keys;
 }
 
@@ -51,16 +48,10 @@ bool isYes(const QString &value)
 
 ServerSettings readServerSettings(const IniFile &ini, const ReaderPolicy &policy)
 {
-    QList<Key> keys = serverKeys();
-    for (Key &key : keys) {
-        if (key.field == &ServerSettings::DataBase)
-            key.fallback = policy.defaultDataBase;
-    }
-    if (policy.readsWebServer)
-        keys += webServerKeys();
+    const QList<Key> keys = serverKeys(policy);
     // All of a section's keys in one pass: a large file is read through once, not per key.
     IniFile::Values asked;
-    for (const Key &key : std::as_const(keys))
+    for (const Key &key : keys)
         asked.append({key.name, key.fallback});
     const QStringList values = ini.readStrings(kServer, asked);
     ServerSettings s;
