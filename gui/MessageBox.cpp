@@ -172,6 +172,42 @@ void showMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent)
     execMessageBox(box);
 }
 
+void openMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent,
+                 const std::function<void()> &done)
+{
+    openMessageBox(
+        new QMessageBox(icon, common::messages::messageBoxCaption(), text, QMessageBox::Ok, parent),
+        [done](int) {
+            if (done)
+                done();
+        });
+}
+
+void openMessageBox(QMessageBox *box, const std::function<void(int result)> &done)
+{
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (const MessageBoxAnswer &answer = testAnswer()) {
+        const int result = answer(*box);
+        QMetaObject::invokeMethod(
+            box,
+            [box, done, result] {
+                delete box;
+                if (done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto keys = std::make_shared<ModalKeys>(*box);
+    QObject::connect(box, &QDialog::finished, box, [keys, done](int result) mutable {
+        keys.reset();
+        if (done)
+            done(result);
+    });
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
 int execMessageBox(QMessageBox &box)
 {
     if (const MessageBoxAnswer &answer = testAnswer())

@@ -15,6 +15,14 @@ namespace gui {
 void showMessage(const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon,
                  QWidget *parent = nullptr);
 
+// The same box without waiting for it, for a caller that goes on: it blocks the program's
+// other windows as the box above does; done, if given, runs once it is closed.
+void openMessage(const QString &text, QMessageBox::Icon icon, QWidget *parent,
+                 const std::function<void()> &done = {});
+// Shows box, which it then owns, as execMessageBox does without waiting: done, if given, gets
+// what exec() would have returned, once the box is closed.
+void openMessageBox(QMessageBox *box, const std::function<void(int result)> &done = {});
+
 // Shows box modally and returns what exec() returns; every box of the programs goes through
 // here, so that a test can answer it instead (below).
 int execMessageBox(QMessageBox &box);

@@ -2,6 +2,7 @@
 #include "gui/MessageBox.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
@@ -125,13 +126,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<Source>("source");
+        QTest::addColumn<bool>("waited"); // execMessageBox, or openMessageBox
         const std::pair<const char *, Source> sources[] = {
             {"keyboard", Source::Keyboard}, {"sent to the box", Source::SentToTheBox}};
         for (const auto &[how, source] : sources) {
-            QTest::addRow("Enter, %s", how) << QByteArray("Return") << source;
-            QTest::addRow("Enter of the keypad, %s", how) << QByteArray("KP_Enter") << source;
-            QTest::addRow("Space on its button, %s", how) << QByteArray("space") << source;
-            QTest::addRow("Esc, %s", how) << QByteArray("Escape") << source;
+            QTest::addRow("Enter, %s", how) << QByteArray("Return") << source << true;
+            QTest::addRow("Enter of the keypad, %s", how)
+                << QByteArray("KP_Enter") << source << true;
+            QTest::addRow("Space on its button, %s", how) << QByteArray("space") << source << true;
+            QTest::addRow("Esc, %s", how) << QByteArray("Escape") << source << true;
+            QTest::addRow("Enter, %s, box not waited for", how)
+                << QByteArray("Return") << source << false;
         }
     }
 
@@ -139,6 +144,7 @@ private slots:
     {
         QFETCH(QByteArray, key);
         QFETCH(Source, source);
+        QFETCH(bool, waited);
         QWidget window;
         window.resize(640, 480);
         window.show();
@@ -146,13 +152,26 @@ private slots:
         QVERIFY(giveFocus(window.winId()));
         QVERIFY(QTest::qWaitForWindowActive(&window, kStartMs));
 
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("Text"),
-                        QMessageBox::Ok, &window);
-        KeyAtMap press(box.winId(), key.constData(), source);
+        auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("提示"),
+                                    QStringLiteral("Text"), QMessageBox::Ok, &window);
+        KeyAtMap press(box->winId(), key.constData(), source);
         QVERIFY(press.ready());
         press.start();
-        QTimer::singleShot(10000, &box, [&box] { box.done(kUnanswered); });
-        QCOMPARE(gui::execMessageBox(box), int(QMessageBox::Ok));
+        QTimer::singleShot(10000, box, [box] { box->done(kUnanswered); });
+        if (waited) {
+            const int result = gui::execMessageBox(*box);
+            delete box;
+            QCOMPARE(result, int(QMessageBox::Ok));
+        } else {
+            int result = kUnanswered - 1;
+            QEventLoop closed;
+            gui::openMessageBox(box, [&](int answer) {
+                result = answer;
+                closed.quit();
+            });
+            closed.exec();
+            QCOMPARE(result, int(QMessageBox::Ok));
+        }
         QVERIFY(press.pressed());
     }
 };
