@@ -4,12 +4,10 @@
 #include "FlashPlayer.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <utility>
 
 namespace player {
 
@@ -46,8 +44,6 @@ TAC_1_Form::~TAC_1_Form()
 {
     if (FHost.minimizedLesson() == this)
         FHost.setMinimizedLesson(nullptr);
-    if (FLoop)
-        FLoop->quit();
     if (fls)
         fls->release();
 }
@@ -60,7 +56,7 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
         emit lessonShown();
         return;
     }
-    if (FEnded || !FEngaged)
+    if (FState != State::Taken && FState != State::Up)
         return;
     const CourseCall call = parseCourseCall(command, args);
     switch (call.command) {
@@ -69,8 +65,7 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
     case CourseCommand::Return:
     case CourseCommand::Quit:
         FHost.setMinimizedLesson(nullptr);
-        FEndingCall = call;
-        endLesson();
+        endLesson(call);
         break;
     case CourseCommand::Mini:
         FHost.setMinimizedLesson(this);
@@ -83,8 +78,7 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
 
 void TAC_1_Form::begin(const QString &file)
 {
-    FEnded = false;
-    FEngaged = true;
+    FState = State::Taken;
     FShown = false;
     FLessonFile = file;
     FFailure.clear();
@@ -92,7 +86,6 @@ void TAC_1_Form::begin(const QString &file)
     FRequestName.clear();
     FRequestArguments = {};
     FAskedAgain = false;
-    FEndingCall = {};
     if (fls) {
         fls->setRole(QStringLiteral("lesson ") + (file.isEmpty() ? QStringLiteral("?") : file));
         fls->setMemoryWatched(true);
@@ -109,7 +102,7 @@ void TAC_1_Form::ask(const QString &name, const QJsonArray &arguments)
 
 void TAC_1_Form::waitUnderneath()
 {
-    FEngaged = false;
+    FState = State::Waiting;
     FShowTimer.stop();
     if (fls) {
         fls->setRole(QStringLiteral("waiting lesson player"));
@@ -120,13 +113,11 @@ void TAC_1_Form::waitUnderneath()
         show();
 }
 
-CourseCall TAC_1_Form::exec()
+void TAC_1_Form::present()
 {
-    if (FEnded) {
-        FEnded = false;
-        return std::exchange(FEndingCall, {});
-    }
-    FUp = true;
+    if (FState == State::Up || FState == State::Ended)
+        return;
+    FState = State::Up;
     if (!isVisible())
         show();
     raise();
@@ -137,17 +128,11 @@ CourseCall TAC_1_Form::exec()
     if (!FShown)
         FShowTimer.start();
     emit presented();
-    QEventLoop loop;
-    FLoop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    FLoop = nullptr;
-    FEnded = false;
-    return std::exchange(FEndingCall, {});
 }
 
 void TAC_1_Form::fail(const QString &reason)
 {
-    if (FEnded || !FEngaged)
+    if (FState != State::Taken && FState != State::Up)
         return;
     // A waiting player's renderer may be found ended only once its window was taken.
     if (fls && fls->rendererEnded() && !FShown && !FAskedAgain && !FRequestName.isEmpty()) {
@@ -158,10 +143,10 @@ void TAC_1_Form::fail(const QString &reason)
             fls, &FlashPlayer::movieReady, this,
             [this] {
                 QTimer::singleShot(0, this, [this] {
-                    if (FEnded || !FEngaged || !fls)
+                    if ((FState != State::Taken && FState != State::Up) || !fls)
                         return;
                     fls->call(FRequestName, FRequestArguments);
-                    if (FUp)
+                    if (FState == State::Up)
                         fls->watchForHang(true);
                 });
             },
@@ -175,36 +160,28 @@ void TAC_1_Form::fail(const QString &reason)
                  qUtf8Printable(FFailure));
     FHost.setMinimizedLesson(nullptr);
     emit lessonFailed(FFailure);
-    endLesson();
+    endLesson({});
 }
 
-void TAC_1_Form::endLesson()
+void TAC_1_Form::endLesson(const CourseCall &call)
 {
     if (FHost.minimizedLesson() == this)
         FHost.setMinimizedLesson(nullptr);
-    FEnded = true;
-    FEngaged = false;
+    FState = State::Ended;
     FShowTimer.stop();
     if (fls) {
         fls->watchForHang(false);
         fls->setMemoryWatched(false);
     }
-    const bool wasUp = FUp;
-    FUp = false;
-    // It stays over the menu until what follows it is ready to show: the next lesson, or the
-    // menu (see LessonPlayers::uncover).
-    if (FLoop)
-        FLoop->quit();
-    if (wasUp)
-        emit lessonEnded();
+    emit lessonEnded(call);
 }
 
 void TAC_1_Form::closeEvent(QCloseEvent *event)
 {
     // The system's close ends the lesson; the window itself stays for a later one.
     event->ignore();
-    if (FUp)
-        endLesson();
+    if (FState == State::Up)
+        endLesson({});
 }
 
 void TAC_1_Form::resizeEvent(QResizeEvent *event)

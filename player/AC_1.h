@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-class QEventLoop;
-
 namespace player {
 
 class FlashPlayer;
@@ -26,7 +24,7 @@ public:
 };
 
 // The lesson window: a borderless layer that covers the main window, whose player runs the
-// loader movie. Shown modally by the dispatch; closed by the lesson's commands or by the
+// loader movie. Put over the menu by the dispatch; ended by the lesson's commands or by the
 // system's close. It is never a window of its own: a window manager would move a waiting
 // one onto the screen and list it in the task bar. Between lessons it waits under the menu,
 // so that taking it moves no view and shows none anew.
@@ -58,12 +56,11 @@ public:
     // player's renderer end before the lesson shows, the lesson is asked for again, once, of
     // the new page: the lesson file is not at fault.
     void ask(const QString &name, const QJsonArray &arguments);
-    // Covers the stage and runs until the lesson ends, by a command, the system's close or a
-    // failure; a lesson that a command ended before this is not shown any more. The command
-    // that ended it; the empty call when something else did.
-    CourseCall exec();
-    // On the screen as a lesson: from exec() until the lesson ends.
-    bool isUp() const { return FUp; }
+    // Covers the stage until the lesson ends, by a command, the system's close or a failure,
+    // which lessonEnded tells. A lesson that a command ended before this is not shown.
+    void present();
+    // On the screen as a lesson: from present() until the lesson ends.
+    bool isUp() const { return FState == State::Up; }
     // The loader reported the lesson shown since begin().
     bool hasShown() const { return FShown; }
     // The lesson file given to begin().
@@ -79,8 +76,10 @@ signals:
     void lessonShown();
     // On the screen, above the menu.
     void presented();
-    // The lesson ended and the window left the screen.
-    void lessonEnded();
+    // The lesson taken by begin() ended: call is the command that ended it, the empty call
+    // when the system's close or a failure did. Up to now, the window stays on the screen
+    // until what follows it covers it or the menu can be seen (LessonPlayers::uncover).
+    void lessonEnded(const player::CourseCall &call);
     // The lesson could not play; the lesson ends with no command.
     void lessonFailed(const QString &reason);
 
@@ -91,22 +90,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void endLesson();
+    // A window's life: waiting under the menu for a lesson; taken for one (begin); on the
+    // screen (present); its lesson over, until it waits again.
+    enum class State { Waiting, Taken, Up, Ended };
+
+    void endLesson(const CourseCall &call);
     void fail(const QString &reason);
 
     QPointer<FlashPlayer> fls;
     LessonHost &FHost;
-    QEventLoop *FLoop = nullptr;
+    State FState = State::Taken;
     QTimer FShowTimer;
     QString FLessonFile;
     QString FRequestName;
     QJsonArray FRequestArguments;
     bool FAskedAgain = false;
     QString FFailure;
-    CourseCall FEndingCall; // the command that ended the lesson, until exec() hands it on
-    bool FUp = false;
-    bool FEnded = false;
-    bool FEngaged = true;
     bool FShown = false;
     bool FRendererEnded = false;
 };

@@ -4,6 +4,7 @@
 #include "CourseCommand.h"
 #include "ExternalInterfaceXml.h"
 
+#include <QObject>
 #include <QString>
 
 namespace player {
@@ -14,9 +15,11 @@ class CourseActions
 {
 public:
     virtual ~CourseActions() = default;
-    // Opens a lesson window, makes the request of its loader, and returns once it closed:
-    // the command that closed it, the empty call when something else did.
-    virtual CourseCall ShowLesson(const ExternalInterfaceCall &request) = 0;
+    // Opens a lesson window over the one before, if any, and makes the request of its
+    // loader. The lesson's end comes back through Dispatcher::lessonEnded.
+    virtual void ShowLesson(const ExternalInterfaceCall &request) = 0;
+    // No lesson follows the one that ended: the menu is the student's again.
+    virtual void lessonsEnded() = 0;
     // Go-to-frame on the main window's player.
     virtual void gotoMenuFrame(const QString &target, int frame) = 0;
     virtual void quitApplication() = 0;
@@ -29,18 +32,28 @@ ExternalInterfaceCall LessonCall(int code, bool trailingBlank = true);
 // The same request as ExternalInterface XML, as a Flash host would send it.
 QString LessonRequest(int code, bool trailingBlank = true);
 
-// The main window's interpretation of the courseware commands.
-class Dispatcher
+// The main window's interpretation of the courseware commands. It never waits: a command
+// that opens a lesson returns once the lesson is asked for, and the command that ended it
+// comes back as a call of lessonEnded, from the event loop.
+class Dispatcher : public QObject
 {
+    Q_OBJECT
 public:
-    explicit Dispatcher(CourseActions &actions);
+    explicit Dispatcher(CourseActions &actions, QObject *parent = nullptr);
 
-    // A command of the main window's own player; then, one after the other, the commands that
-    // ended the lessons it led to.
+    // A command of the main window's own player.
     void flsFSCommand(const QString &command, const QString &args);
+    // The command that ended the lesson ShowLesson opened last; the empty call when the
+    // system's close or a failure ended it.
+    void lessonEnded(const player::CourseCall &call);
+    // A lesson is on its way or up: from ShowLesson to the end of the last lesson it led to.
+    bool inLesson() const { return m_inLesson; }
 
 private:
+    void run(const CourseCall &call, bool fromLesson);
+
     CourseActions &m_actions;
+    bool m_inLesson = false;
 };
 
 } // namespace player

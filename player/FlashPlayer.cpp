@@ -12,7 +12,6 @@
 #include "webengine/Sandbox.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -27,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace player {
 
@@ -138,8 +138,8 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_sourceName = m_movieName;
 
     m_bridge = new FlashBridge(this);
-    // Queued, so that a handler may open a modal window: the web channel's call into us
-    // must return before anything runs a nested event loop.
+    // Queued, so that the web channel's call into us returns before a handler opens or
+    // ends a lesson.
     connect(m_bridge, &FlashBridge::commandReceived, this, &FlashPlayer::onBridgeFsCommand,
             Qt::QueuedConnection);
     connect(m_bridge, &FlashBridge::started, this, &FlashPlayer::onBridgeReady,
@@ -467,74 +467,99 @@ void FlashPlayer::onBridgeFsCommand(const QString &command, const QString &args)
     emit fsCommand(command, args);
 }
 
-QString FlashPlayer::callFunction(const QString &request)
+void FlashPlayer::callFunction(const QString &request, const ReplyDone &done)
 {
     ExternalInterfaceCall parsed;
-    if (m_released || !parseExternalInterfaceCall(request, &parsed))
-        return {};
-    QJsonValue value;
-    if (!call(parsed.name, parsed.arguments, &value))
-        return {};
-    return externalInterfaceReply(value, value.isUndefined());
+    if (m_released || !parseExternalInterfaceCall(request, &parsed)) {
+        if (done)
+            QMetaObject::invokeMethod(
+                this, [done] { done(QString()); }, Qt::QueuedConnection);
+        return;
+    }
+    call(parsed.name, parsed.arguments, [done](bool ok, const QJsonValue &value, const QString &) {
+        if (done)
+            done(ok ? externalInterfaceReply(value, value.isUndefined()) : QString());
+    });
 }
 
-bool FlashPlayer::call(const QString &name, const QJsonArray &arguments, QJsonValue *value,
-                       QString *error)
+// One call's way to its answer: the first of the reply, the timeout or the page's end answers
+// it, and the rest find it answered.
+struct FlashPlayer::PendingCall
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (m_released)
-        return fail(QStringLiteral("the player is released"));
+    FlashPlayer::CallDone done;
+    QPointer<QTimer> timeout;
+    QMetaObject::Connection ready;
+    QMetaObject::Connection ended;
 
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(m_settings.callTimeoutMs);
-    if (!m_ready) {
-        connect(this, &FlashPlayer::movieReady, &loop, &QEventLoop::quit);
-        loop.exec();
-        disconnect(this, &FlashPlayer::movieReady, &loop, &QEventLoop::quit);
-        if (!m_ready || !m_page)
-            return fail(QStringLiteral("the movie was not ready within %1 ms")
-                            .arg(m_settings.callTimeoutMs));
-    }
-
-    // The answer may come after we gave up waiting; it then lands in a result nobody reads.
-    struct Result
+    void answer(bool ok, const QJsonValue &value, const QString &error)
     {
-        bool done = false;
-        QVariant reply;
-    };
-    auto result = std::make_shared<Result>();
-    QPointer<QEventLoop> waiting(&loop);
-    const QString script =
-        QStringLiteral("window.veradane.call(%1, %2)").arg(jsonText(name), jsonText(arguments));
-    m_page->runJavaScript(script, [result, waiting](const QVariant &reply) {
-        result->done = true;
-        result->reply = reply;
-        if (waiting)
-            waiting->quit();
-    });
-    connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    if (!result->done && timeout.isActive())
-        loop.exec();
-    if (!result->done)
-        return fail(QStringLiteral("%1 gave no answer within %2 ms")
-                        .arg(name)
-                        .arg(m_settings.callTimeoutMs));
-    if (result->reply.userType() != QMetaType::QString)
-        return fail(QStringLiteral("the movie has no callback %1").arg(name));
+        if (!done)
+            return;
+        const FlashPlayer::CallDone once = std::exchange(done, {});
+        QObject::disconnect(ready);
+        QObject::disconnect(ended);
+        if (timeout)
+            timeout->deleteLater();
+        once(ok, value, error);
+    }
+};
 
-    // {"v": value}, or {} for a callback that returned nothing.
-    const QJsonObject reply = QJsonDocument::fromJson(result->reply.toString().toUtf8()).object();
-    if (value)
-        *value = reply.value(QLatin1String("v"));
-    return true;
+void FlashPlayer::call(const QString &name, const QJsonArray &arguments, const CallDone &done)
+{
+    auto pending = std::make_shared<PendingCall>();
+    pending->done = done ? done : [](bool, const QJsonValue &, const QString &) {};
+    // A page torn down answers what it still owes; nobody may hear of it then.
+    m_calls.removeIf([](const std::weak_ptr<PendingCall> &call) { return call.expired(); });
+    m_calls.append(pending);
+    if (m_released) {
+        QMetaObject::invokeMethod(
+            this,
+            [pending] { pending->answer(false, {}, QStringLiteral("the player is released")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto *timeout = new QTimer(this);
+    pending->timeout = timeout;
+    timeout->setSingleShot(true);
+    const int ms = m_settings.callTimeoutMs;
+    connect(timeout, &QTimer::timeout, this, [this, pending, name, ms] {
+        pending->answer(false, {},
+                        m_ready ? QStringLiteral("%1 gave no answer within %2 ms").arg(name).arg(ms)
+                                : QStringLiteral("the movie was not ready within %1 ms").arg(ms));
+    });
+    timeout->start(ms);
+
+    auto send = [this, pending, name, arguments] {
+        if (!pending->done)
+            return;
+        if (m_released || !m_page) {
+            pending->answer(false, {}, QStringLiteral("the player is released"));
+            return;
+        }
+        // A page that ends before it answers never calls back; its end answers instead.
+        QPointer<FlashPage> page = m_page;
+        pending->ended =
+            connect(page, &QWebEnginePage::renderProcessTerminated, this, [pending, name] {
+                pending->answer(false, {}, QStringLiteral("%1: the page ended").arg(name));
+            });
+        const QString script =
+            QStringLiteral("window.veradane.call(%1, %2)").arg(jsonText(name), jsonText(arguments));
+        page->runJavaScript(script, [pending, name](const QVariant &reply) {
+            if (reply.userType() != QMetaType::QString) {
+                pending->answer(false, {},
+                                QStringLiteral("the movie has no callback %1").arg(name));
+                return;
+            }
+            // {"v": value}, or {} for a callback that returned nothing.
+            const QJsonObject object = QJsonDocument::fromJson(reply.toString().toUtf8()).object();
+            pending->answer(true, object.value(QLatin1String("v")), QString());
+        });
+    };
+    if (m_ready)
+        send();
+    else
+        pending->ready =
+            connect(this, &FlashPlayer::movieReady, this, send, Qt::SingleShotConnection);
 }
 
 void FlashPlayer::gotoFrame(const QString &target, int frame)
@@ -621,6 +646,14 @@ void FlashPlayer::release()
     m_released = true;
     m_ready = false;
     m_heartbeat.stop();
+    for (const std::weak_ptr<PendingCall> &call : std::as_const(m_calls)) {
+        if (const std::shared_ptr<PendingCall> pending = call.lock()) {
+            pending->done = {};
+            QObject::disconnect(pending->ready);
+            QObject::disconnect(pending->ended);
+        }
+    }
+    m_calls.clear();
     livePlayers().removeAll(this);
     m_watch->stop();
     // The page goes now; the shared profile stays for the other players.

@@ -12,6 +12,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <functional>
+#include <memory>
+
 class QWebEngineProfile;
 
 namespace player {
@@ -91,23 +94,26 @@ public:
     bool isMovieReady() const;
     // The host of the page's address (Settings::site).
     QString site() const { return m_settings.site; }
+    const Settings &settings() const { return m_settings; }
 
     // The name that Ruffle's reports on standard error begin with, such as "BAK/11.bak" for
     // a lesson the loader movie plays; the embedded movie's file name until set.
     void setSourceName(const QString &name);
     QString sourceName() const { return m_sourceName; }
 
-    // Calls the callback name that the movie registered with ExternalInterface.addCallback.
-    // Waits in a nested event loop for the movie to be ready and for the reply, at most
-    // Settings::callTimeoutMs. True with the callback's value in value, undefined when it
-    // returned none; false with why in error when name is no registered callback or the wait
-    // timed out.
-    bool call(const QString &name, const QJsonArray &arguments = {}, QJsonValue *value = nullptr,
-              QString *error = nullptr);
+    // ok with the callback's value (undefined when it returned none), or not ok with why.
+    using CallDone = std::function<void(bool ok, const QJsonValue &value, const QString &error)>;
+    using ReplyDone = std::function<void(const QString &reply)>;
 
-    // The same with ExternalInterface request XML in, reply XML out; an empty string when the
+    // Calls the callback name that the movie registered with ExternalInterface.addCallback,
+    // once the movie is ready, and answers through done, later, from the event loop: at most
+    // Settings::callTimeoutMs after the call. Not ok when name is no registered callback, the
+    // page ended or the wait timed out.
+    void call(const QString &name, const QJsonArray &arguments = {}, const CallDone &done = {});
+
+    // The same with ExternalInterface request XML in, reply XML out; an empty reply when the
     // request is malformed, names no registered callback or times out.
-    QString callFunction(const QString &request);
+    void callFunction(const QString &request, const ReplyDone &done);
 
     void gotoFrame(const QString &target, int frame);
 
@@ -148,6 +154,8 @@ signals:
     void pageReplaced();
 
 private:
+    struct PendingCall;
+
     void load();
     void navigate();
     void onBridgeFsCommand(const QString &command, const QString &args);
@@ -192,6 +200,7 @@ private:
     bool m_pingPending = false;
     int m_ping = 0;        // numbers the asks, so that an answer from a page gone is not counted
     qint64 m_endedPid = 0; // the hung renderer we ended
+    QList<std::weak_ptr<PendingCall>> m_calls;
 };
 
 } // namespace player

@@ -41,7 +41,7 @@ TMain_Form::TMain_Form(const QString &folder, const QString &movie,
         connect(
             fls, &FlashPlayer::movieReady, this,
             [this] {
-                if (FDispatching)
+                if (inLesson())
                     return;
                 activateWindow();
                 fls->setFocus();
@@ -81,14 +81,14 @@ TMain_Form::~TMain_Form()
 void TMain_Form::prepareLessonsOncePainted()
 {
     QWidget *view = fls->focusProxy();
-    if (FLessonsPrepared || !view || !isVisible()) {
-        FLessonsPrepared = true;
+    if (FState == State::Started || !view || !isVisible()) {
+        FState = State::Started;
         FLessonPlayers->prepare();
         return;
     }
-    if (FWaitingForPaint)
+    if (FState == State::WaitingForPaint)
         return;
-    FWaitingForPaint = true;
+    FState = State::WaitingForPaint;
     view->installEventFilter(this);
     // Should no paint come, the lessons start all the same.
     QTimer::singleShot(firstPaintWaitMs, this, &TMain_Form::menuPainted);
@@ -96,9 +96,9 @@ void TMain_Form::prepareLessonsOncePainted()
 
 void TMain_Form::menuPainted()
 {
-    if (FLessonsPrepared)
+    if (FState == State::Started)
         return;
-    FLessonsPrepared = true;
+    FState = State::Started;
     if (QWidget *view = fls->focusProxy())
         view->removeEventFilter(this);
     FLessonPlayers->prepare();
@@ -115,15 +115,20 @@ bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
 void TMain_Form::flsFSCommand(const QString &command, const QString &args)
 {
     // While a lesson is being prepared or shown the menu's commands do nothing: a second
-    // click on the menu would otherwise open a second lesson from inside the first one's wait.
-    if (FDispatching)
+    // click on the menu would otherwise open a second lesson over the first.
+    if (inLesson())
         return;
-    FDispatching = true;
     FDispatcher.flsFSCommand(command, args);
-    FDispatching = false;
-    if (!FLessonsShown)
-        return;
-    FLessonsShown = false;
+}
+
+void TMain_Form::lessonsEnded()
+{
+    TAC_1_Form *last = FLesson;
+    const QString failure = last ? last->failure() : QString();
+    const QString message = failure.isEmpty()       ? QString()
+                            : last->rendererEnded() ? texts::lessonStopped(last->lessonFile())
+                                                    : texts::lessonCannotPlay(last->lessonFile());
+    recycleLesson();
     fls->setEnabled(true);
     fls->resume();
     // The last lesson's window stays until the menu, which "Return" starts again, can be seen.
@@ -132,16 +137,30 @@ void TMain_Form::flsFSCommand(const QString &command, const QString &args)
     else
         connect(fls, &FlashPlayer::movieReady, this, &TMain_Form::uncoverMenu,
                 Qt::ConnectionType(Qt::SingleShotConnection | Qt::UniqueConnection));
+    // A failed lesson ended with no command; its message stands over the menu.
+    if (!message.isEmpty())
+        gui::openMessage(message, QMessageBox::NoIcon, this);
+    emit lessonsOver();
 }
 
 void TMain_Form::uncoverMenu()
 {
-    if (FDispatching)
+    if (inLesson())
         return;
     FLessonPlayers->uncover();
     FLessonPlayers->restartFinished();
-    activateWindow();
+    // A failed lesson's box keeps the keys until it is answered.
+    if (!QApplication::activeModalWidget())
+        activateWindow();
     fls->setFocus();
+}
+
+void TMain_Form::recycleLesson()
+{
+    if (TAC_1_Form *lesson = FLesson) {
+        FLesson = nullptr;
+        FLessonPlayers->recycle(lesson);
+    }
 }
 
 namespace {
@@ -159,25 +178,20 @@ QString lessonFile(const ExternalInterfaceCall &request)
 
 } // namespace
 
-CourseCall TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
+void TMain_Form::ShowLesson(const ExternalInterfaceCall &request)
 {
-    FLessonsShown = true;
+    // The lesson before stays on the screen until this one covers it.
+    recycleLesson();
     // Under the lesson the menu takes no input.
     fls->setEnabled(false);
     TAC_1_Form *lesson = FLessonPlayers->take(lessonFile(request));
     FLesson = lesson;
+    connect(lesson, &TAC_1_Form::lessonEnded, &FDispatcher, &Dispatcher::lessonEnded,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     lesson->ask(request.name, request.arguments);
     // Covered by the lesson, the menu neither plays nor draws.
     fls->suspend();
-    const CourseCall next = lesson->exec();
-    FLesson = nullptr;
-    // A failed lesson ended with no command, so the menu follows the message.
-    if (!lesson->failure().isEmpty())
-        gui::showMessage(lesson->rendererEnded() ? texts::lessonStopped(lesson->lessonFile())
-                                                 : texts::lessonCannotPlay(lesson->lessonFile()),
-                         QMessageBox::NoIcon, this);
-    FLessonPlayers->recycle(lesson);
-    return next;
+    lesson->present();
 }
 
 void TMain_Form::gotoMenuFrame(const QString &target, int frame)
@@ -244,7 +258,7 @@ void TMain_Form::closeEvent(QCloseEvent *event)
         FLesson->close();
         return;
     }
-    if (FDispatching) {
+    if (inLesson()) {
         event->ignore();
         return;
     }

@@ -36,7 +36,9 @@ public:
     QWidget *minimizedLesson() const override;
 
     void flsFSCommand(const QString &command, const QString &args);
-    CourseCall ShowLesson(const ExternalInterfaceCall &request) override;
+    void ShowLesson(const ExternalInterfaceCall &request) override;
+    // A lesson is on its way or up: the menu's commands do nothing.
+    bool inLesson() const { return FDispatcher.inLesson(); }
     void ApplicationEvents1Restore();
     // Raises the program, back from the minimised state too, as a second start asks.
     void bringToFront();
@@ -48,15 +50,25 @@ public:
     // not paint before.
     static constexpr int firstPaintWaitMs = 500;
 
+signals:
+    // The last lesson of a chain ended and the menu is the student's again.
+    void lessonsOver();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Until the menu's first paint the lesson players wait; then they start.
+    enum class State { Starting, WaitingForPaint, Started };
+
     void prepareLessonsOncePainted();
     void menuPainted();
     void uncoverMenu();
+    void lessonsEnded() override;
+    // The lesson up or the last one, once it ended; nullptr once it is recycled.
+    void recycleLesson();
     void gotoMenuFrame(const QString &target, int frame) override;
     void quitApplication() override;
     void minimizeApplication() override;
@@ -64,12 +76,9 @@ private:
     FlashPlayer *fls = nullptr;
     ApplicationEvents *ApplicationEvents1 = nullptr;
     QPointer<QWidget> FMinimizedLesson;
-    QPointer<TAC_1_Form> FLesson; // the lesson up now
+    QPointer<TAC_1_Form> FLesson; // the lesson up now, or the last one until it is recycled
     LessonPlayers *FLessonPlayers = nullptr;
-    bool FDispatching = false;
-    bool FLessonsShown = false;
-    bool FLessonsPrepared = false;
-    bool FWaitingForPaint = false;
+    State FState = State::Starting;
     Dispatcher FDispatcher{*this};
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "player/Dispatcher.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QQueue>
 #include <QTest>
@@ -11,18 +12,27 @@ using player::LessonRequest;
 namespace {
 
 // Records what the dispatch asked for. Each lesson it "shows" ends with the next scripted
-// command, parsed as a lesson window parses its movie's.
+// command, parsed as a lesson window parses its movie's, from the event loop as a lesson
+// window's end comes.
 class FakeActions : public player::CourseActions
 {
 public:
-    player::CourseCall ShowLesson(const player::ExternalInterfaceCall &request) override
+    void ShowLesson(const player::ExternalInterfaceCall &request) override
     {
         log.append(QStringLiteral("lesson ") + player::externalInterfaceRequest(request));
-        if (script.isEmpty())
-            return {};
-        const QPair<QString, QString> left = script.dequeue();
-        return player::parseCourseCall(left.first, left.second);
+        const char here = 0;
+        const auto depth = quintptr(&here);
+        deepest = qMin(deepest, depth);
+        shallowest = qMax(shallowest, depth);
+        player::CourseCall ending;
+        if (!script.isEmpty()) {
+            const QPair<QString, QString> left = script.dequeue();
+            ending = player::parseCourseCall(left.first, left.second);
+        }
+        QMetaObject::invokeMethod(
+            dispatcher, [this, ending] { dispatcher->lessonEnded(ending); }, Qt::QueuedConnection);
     }
+    void lessonsEnded() override { ++chainsEnded; }
     void gotoMenuFrame(const QString &target, int frame) override
     {
         log.append(QStringLiteral("goto %1 %2").arg(target).arg(frame));
@@ -30,8 +40,31 @@ public:
     void quitApplication() override { log.append(QStringLiteral("quit")); }
     void minimizeApplication() override { log.append(QStringLiteral("minimize")); }
 
+    // The menu's command, and the lessons it leads to until the menu is the student's again.
+    void dispatch(const QString &command, const QString &args)
+    {
+        dispatcher->flsFSCommand(command, args);
+        while (dispatcher->inLesson())
+            QCoreApplication::processEvents();
+    }
+
+    Dispatcher *dispatcher = nullptr;
     QQueue<QPair<QString, QString>> script;
     QStringList log;
+    int chainsEnded = 0;
+    // The stack's reach in ShowLesson: the same for the first lesson as for the last.
+    quintptr deepest = ~quintptr(0);
+    quintptr shallowest = 0;
+};
+
+// A dispatcher that does what it dispatches through actions.
+struct Dispatch
+{
+    explicit Dispatch(FakeActions &actions) : dispatcher(actions)
+    {
+        actions.dispatcher = &dispatcher;
+    }
+    Dispatcher dispatcher;
 };
 
 QString lesson(int code, bool blank = true)
@@ -156,9 +189,12 @@ private slots:
         QFETCH(QStringList, expected);
 
         FakeActions actions;
-        Dispatcher dispatcher(actions);
-        dispatcher.flsFSCommand(command, args);
+        Dispatch dispatch(actions);
+        actions.dispatch(command, args);
         QCOMPARE(actions.log, expected);
+        // Only a chain of lessons ends in the menu's coming back.
+        QCOMPARE(actions.chainsEnded,
+                 expected.value(0).startsWith(QLatin1String("lesson")) ? 1 : 0);
     }
 
     // The commands that end the lessons, one pair per lesson shown.
@@ -218,11 +254,12 @@ private slots:
         FakeActions actions;
         for (const auto &pair : left)
             actions.script.enqueue(pair);
-        Dispatcher dispatcher(actions);
-        dispatcher.flsFSCommand(command, args);
+        Dispatch dispatch(actions);
+        actions.dispatch(command, args);
 
         QCOMPARE(actions.log, expected);
         QVERIFY(actions.script.isEmpty());
+        QCOMPARE(actions.chainsEnded, 1);
     }
 
     void longChainRunsIteratively()
@@ -231,12 +268,32 @@ private slots:
         for (int i = 0; i < 5000; ++i)
             actions.script.enqueue({QStringLiteral("Class"), QStringLiteral("Class1_2")});
         actions.script.enqueue({QStringLiteral("Quit"), QString()});
-        Dispatcher dispatcher(actions);
-        dispatcher.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        Dispatch dispatch(actions);
+        actions.dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QCOMPARE(actions.log.size(), 5002);
         QCOMPARE(actions.log.first(), lesson(11));
         QCOMPARE(actions.log.at(5000), lesson(12));
         QCOMPARE(actions.log.last(), QStringLiteral("quit"));
+        // Each lesson opens from the event loop, not from inside the one before.
+        QVERIFY2(actions.shallowest - actions.deepest < 4096,
+                 qPrintable(QStringLiteral("the stack grew by %1 bytes")
+                                .arg(actions.shallowest - actions.deepest)));
+    }
+
+    // While a lesson is on its way or up, the menu's commands are nobody's.
+    void menuCommandsWaitForTheLesson()
+    {
+        FakeActions actions;
+        actions.script.enqueue({QStringLiteral("Return"), QString()});
+        Dispatch dispatch(actions);
+        dispatch.dispatcher.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+        QVERIFY(dispatch.dispatcher.inLesson());
+        dispatch.dispatcher.flsFSCommand(QStringLiteral("Quit"), QString());
+        dispatch.dispatcher.flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group3"));
+        while (dispatch.dispatcher.inLesson())
+            QCoreApplication::processEvents();
+        QCOMPARE(actions.log, (QStringList{lesson(21), "goto _root 0"}));
+        QCOMPARE(actions.chainsEnded, 1);
     }
 };
 

@@ -129,8 +129,8 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, args);
         QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
-        const QString reply =
-            m_fls->callFunction(invoke(QStringLiteral("send"), {string(command), string(args)}));
+        const QString reply = playertest::callFunction(
+            *m_fls, invoke(QStringLiteral("send"), {string(command), string(args)}));
         QCOMPARE(reply, QStringLiteral("<true/>"));
         QTRY_COMPARE_WITH_TIMEOUT(commands.size(), 1, 10000);
         QCOMPARE(commands.at(0).at(0).toString(), command);
@@ -157,13 +157,14 @@ private slots:
     {
         QFETCH(QString, request);
         QFETCH(QString, reply);
-        QCOMPARE(m_fls->callFunction(request), reply);
+        QCOMPARE(playertest::callFunction(*m_fls, request), reply);
     }
     // Each argument reaches the movie with its type and, for strings, every character.
     void argumentsArriveIntact()
     {
         const QString text = QStringLiteral("a<b & \"q\" 'x' ]]> 定损");
-        const QString reply = m_fls->callFunction(
+        const QString reply = playertest::callFunction(
+            *m_fls,
             invoke(QStringLiteral("describe"),
                    {string(text), QStringLiteral("<number>2.5</number>"), QStringLiteral("<true/>"),
                     QStringLiteral("<false/>"), QStringLiteral("<null/>")}));
@@ -188,16 +189,18 @@ private slots:
     void refusedCalls()
     {
         QFETCH(QString, request);
-        const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
+        const int before =
+            numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump"))));
         QVERIFY(before > 0);
-        QCOMPARE(m_fls->callFunction(request), QString());
+        QCOMPARE(playertest::callFunction(*m_fls, request), QString());
         // Nothing ran in between: the counter moved by one only.
-        QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), before + 1);
+        QCOMPARE(numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump")))),
+                 before + 1);
     }
     void gotoRootFrameZeroRestarts()
     {
-        m_fls->callFunction(invoke(QStringLiteral("bump")));
-        QVERIFY(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))) >= 2);
+        playertest::callFunction(*m_fls, invoke(QStringLiteral("bump")));
+        QVERIFY(numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump")))) >= 2);
         QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
         QSignalSpy commands(m_fls.get(), &FlashPlayer::fsCommand);
         m_fls->gotoFrame(QStringLiteral("_root"), 0);
@@ -207,7 +210,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
         QCOMPARE(commands.last().at(0).toString(), QStringLiteral("started"));
         QCOMPARE(commands.last().at(1).toString(), QStringLiteral("0"));
-        QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), 1);
+        QCOMPARE(numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump")))), 1);
     }
     void restartsPastTheBoundLoadThePageAnew()
     {
@@ -226,7 +229,7 @@ private slots:
             QCOMPARE(movieRequests.count, i > FlashPlayer::restartsPerPage ? 1 : 0);
         }
         fls->page()->setUrlRequestInterceptor(nullptr);
-        QCOMPARE(numberIn(fls->callFunction(invoke(QStringLiteral("bump")))), 1);
+        QCOMPARE(numberIn(playertest::callFunction(*fls, invoke(QStringLiteral("bump")))), 1);
     }
     // Each start of the movie hands Ruffle the font; a start must not leave a copy of it in
     // the WebAssembly memory, which never shrinks, for the garbage collector to free some day.
@@ -282,14 +285,16 @@ private slots:
     }
     void otherFrameRequestsLeaveTheMovie()
     {
-        const int before = numberIn(m_fls->callFunction(invoke(QStringLiteral("bump"))));
+        const int before =
+            numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump"))));
         QVERIFY(before > 0);
         QSignalSpy ready(m_fls.get(), &FlashPlayer::movieReady);
         m_fls->gotoFrame(QStringLiteral("_root"), 1);
         m_fls->gotoFrame(QStringLiteral("_level0"), 0);
         QVERIFY(m_fls->isMovieReady());
         QVERIFY(!ready.wait(1500));
-        QCOMPARE(numberIn(m_fls->callFunction(invoke(QStringLiteral("bump")))), before + 1);
+        QCOMPARE(numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump")))),
+                 before + 1);
     }
     void releaseStopsTheMovie()
     {
@@ -298,7 +303,7 @@ private slots:
         QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
         fls->release();
         QVERIFY(!fls->isMovieReady());
-        QCOMPARE(fls->callFunction(invoke(QStringLiteral("bump"))), QString());
+        QCOMPARE(playertest::callFunction(*fls, invoke(QStringLiteral("bump"))), QString());
         fls->gotoFrame(QStringLiteral("_root"), 0);
         fls->recreate();
         QVERIFY(!commands.wait(1000));

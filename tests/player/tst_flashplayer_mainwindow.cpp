@@ -182,9 +182,10 @@ private:
     void send(const QString &command, const QString &args = {})
     {
         QSignalSpy commands(m_form->player(), &FlashPlayer::fsCommand);
-        QCOMPARE(m_form->player()->callFunction(
-                     invoke(QStringLiteral("send"), {string(command), string(args)})),
-                 QStringLiteral("<true/>"));
+        QCOMPARE(
+            playertest::callFunction(
+                *m_form->player(), invoke(QStringLiteral("send"), {string(command), string(args)})),
+            QStringLiteral("<true/>"));
         // The window's own handler, connected first, has run once the spy sees the signal.
         QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 5000);
     }
@@ -196,7 +197,8 @@ private:
     }
     int bump()
     {
-        QXmlStreamReader xml(m_form->player()->callFunction(invoke(QStringLiteral("bump"))));
+        QXmlStreamReader xml(
+            playertest::callFunction(*m_form->player(), invoke(QStringLiteral("bump"))));
         return xml.readNextStartElement() ? xml.readElementText().toInt() : -1;
     }
     std::unique_ptr<TMain_Form> m_form;

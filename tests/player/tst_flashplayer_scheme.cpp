@@ -200,7 +200,8 @@ private slots:
             QVERIFY(QSignalSpy(m_fls.get(), &FlashPlayer::movieReady).wait(30000));
         QCOMPARE(m_fls->page()->url(), before);
         // Still the same document: the movie answers.
-        QCOMPARE(m_fls->callFunction(invoke(QStringLiteral("echo"), {string(QStringLiteral("x"))})),
+        QCOMPARE(playertest::callFunction(
+                     *m_fls, invoke(QStringLiteral("echo"), {string(QStringLiteral("x"))})),
                  QStringLiteral("<string>x</string>"));
     }
     void noNewWindows()

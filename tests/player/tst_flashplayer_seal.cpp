@@ -157,10 +157,10 @@ private slots:
         m_refused = std::make_unique<QSignalSpy>(page, &FlashPage::refused);
 
         // The host's call into the movie, the way it asks the loader for a lesson.
-        QCOMPARE(
-            m_fls->callFunction(invoke(QStringLiteral("attack"),
-                                       {string(m_server.url(QStringLiteral("/")).toString())})),
-            QStringLiteral("<true/>"));
+        QCOMPARE(playertest::callFunction(
+                     *m_fls, invoke(QStringLiteral("attack"),
+                                    {string(m_server.url(QStringLiteral("/")).toString())})),
+                 QStringLiteral("<true/>"));
         QTRY_VERIFY_WITH_TIMEOUT(commandNames(*m_commands).contains(QStringLiteral("done")), 60000);
         for (const QList<QVariant> &call : *m_commands) {
             if (call.at(0).toString() == QLatin1String("done"))
@@ -359,10 +359,10 @@ private slots:
     // commands.
     void hostCallsStillWork()
     {
-        QCOMPARE(
-            m_fls->callFunction(invoke(QStringLiteral("attack"),
-                                       {string(m_server.url(QStringLiteral("/")).toString())})),
-            QStringLiteral("<true/>"));
+        QCOMPARE(playertest::callFunction(
+                     *m_fls, invoke(QStringLiteral("attack"),
+                                    {string(m_server.url(QStringLiteral("/")).toString())})),
+                 QStringLiteral("<true/>"));
         QTRY_COMPARE_WITH_TIMEOUT(commandNames(*m_commands).count(QStringLiteral("done")), 2,
                                   60000);
         QCOMPARE(m_fls->page()->url().path(), QStringLiteral("/bridge.html"));

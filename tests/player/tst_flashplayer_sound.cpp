@@ -104,7 +104,7 @@ private slots:
             m_fls->resume();
         } else if (before == QLatin1String("awake")) {
             runScript(QStringLiteral("veradaneTap.first = -1"));
-            QCOMPARE(m_fls->callFunction(invoke(QStringLiteral("play"))),
+            QCOMPARE(playertest::callFunction(*m_fls, invoke(QStringLiteral("play"))),
                      QStringLiteral("<true/>"));
             QTRY_VERIFY_WITH_TIMEOUT(runScript(QStringLiteral("veradaneTap.first >= 0 && "
                                                               "performance.now() - "
@@ -114,7 +114,8 @@ private slots:
             QCOMPARE(contextState(), QStringLiteral("running"));
         }
         runScript(QStringLiteral("veradaneTap.first = -1; veradaneTap.asked = performance.now()"));
-        QCOMPARE(m_fls->callFunction(invoke(QStringLiteral("play"))), QStringLiteral("<true/>"));
+        QCOMPARE(playertest::callFunction(*m_fls, invoke(QStringLiteral("play"))),
+                 QStringLiteral("<true/>"));
         QTRY_VERIFY_WITH_TIMEOUT(runScript(QStringLiteral("veradaneTap.first >= 0")).toBool(),
                                  5000);
         // Heard until the tone's end, 0.6 s after its start.

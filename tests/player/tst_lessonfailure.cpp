@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LessonScreen.h"
+#include "PlayerCall.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "course/LessonFile.h"
@@ -187,7 +188,7 @@ private slots:
         connect(fls.get(), &FlashPlayer::movieFailed, this, [&memory] { memory.stop(); });
         fls->setSourceName(lessonSource);
         fls->setMemoryWatched(true);
-        fls->callFunction(player::LessonRequest(23));
+        playertest::callFunction(*fls, player::LessonRequest(23));
         const bool settled = QTest::qWaitFor(
             [&] { return !failed.isEmpty() || sawCommand(commands, QStringLiteral("lesson")); },
             60000);
@@ -307,7 +308,7 @@ private slots:
             if (command == QLatin1String("Class"))
                 fls->suspend();
         });
-        fls->callFunction(player::LessonRequest(23));
+        playertest::callFunction(*fls, player::LessonRequest(23));
         QTRY_VERIFY_WITH_TIMEOUT(sawCommand(commands, QStringLiteral("veradane:lessonShown")),
                                  15000);
         QVERIFY(sawCommand(commands, QStringLiteral("Class"), QStringLiteral("Class12")));
@@ -326,7 +327,7 @@ private slots:
         std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
         QVERIFY(fls->isMovieReady());
         QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
-        fls->callFunction(player::LessonRequest(23));
+        playertest::callFunction(*fls, player::LessonRequest(23));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running"));
@@ -351,12 +352,12 @@ private slots:
         QSignalSpy failed(fls.get(), &FlashPlayer::movieFailed);
         QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
         QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
-        fls->callFunction(player::LessonRequest(23));
+        playertest::callFunction(*fls, player::LessonRequest(23));
         QVERIFY(failed.wait(60000));
 
         fls->gotoFrame(QStringLiteral("_root"), 0);
         QVERIFY(ready.wait(30000));
-        fls->callFunction(player::LessonRequest(24));
+        playertest::callFunction(*fls, player::LessonRequest(24));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running"));

@@ -153,10 +153,9 @@ void press(TAC_1_Form *lesson, lessonscreen::Button button)
     QTest::mouseClick(input, Qt::LeftButton, {}, at);
 }
 
-// The dispatch runs the lessons in nested loops inside the handler of the menu's command, so
-// what a test does in a lesson runs from there: each lesson window, once the loader says its
-// lesson is on the stage, gets the next step. A step sees its lesson on the screen first. A
-// dispatch that is not over within its time has its lessons closed and fails.
+// What a test does in a lesson runs from the event loop, as the lessons do: each lesson window,
+// once the loader says its lesson is on the stage, gets the next step. A step sees its lesson on
+// the screen first. A dispatch that is not over within its time has its lessons closed and fails.
 class LessonScript : public QObject
 {
 public:
@@ -223,6 +222,16 @@ class TestLessonMainWindow : public QObject
     testsupport::InstalledTree m_tree;
     std::unique_ptr<TMain_Form> m_form;
 
+    // The menu's command, and the lessons it leads to, until the menu is the student's again
+    // (a LessonScript closes what outlives its deadline).
+    void dispatch(const QString &command, const QString &args)
+    {
+        QSignalSpy over(m_form.get(), &TMain_Form::lessonsOver);
+        m_form->flsFSCommand(command, args);
+        if (m_form->inLesson())
+            QVERIFY(over.wait(150000));
+    }
+
     // After the dispatch: no lesson on the screen once the menu is back, and the program still
     // one window.
     void verifyBackOnTheMenu()
@@ -249,8 +258,10 @@ class TestLessonMainWindow : public QObject
             (keys = QApplication::focusWidget()) && keys == m_form->player()->focusProxy(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(menuDrawn(*m_form), 20000);
         LessonScript script(*m_form, {{11, [](TAC_1_Form *lesson) { lesson->close(); }}});
+        QSignalSpy over(m_form.get(), &TMain_Form::lessonsOver);
         QTest::keyClick(keys, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY(over.wait(30000));
+        QVERIFY(script.done());
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         verifyBackOnTheMenu();
     }
@@ -284,7 +295,7 @@ private slots:
                  }},
                 {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
             });
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         QCOMPARE(script.takes, 2);
@@ -303,7 +314,7 @@ private slots:
                 {24, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Next); }},
                 {31, [](TAC_1_Form *lesson) { lesson->close(); }},
             });
-        m_form->flsFSCommand(QStringLiteral("Class"), QStringLiteral("Class2_4"));
+        dispatch(QStringLiteral("Class"), QStringLiteral("Class2_4"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         verifyBackOnTheMenu();
@@ -326,9 +337,11 @@ private slots:
                                      press(lesson, lessonscreen::Button::Menu);
                                  }},
                             });
+        QSignalSpy over(m_form.get(), &TMain_Form::lessonsOver);
         click(m_form->player(), menuEntry);
         QTimer::singleShot(150, this, [&] { click(m_form->player(), menuEntry); });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY(over.wait(30000));
+        QVERIFY(script.done());
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(takesAfterEntry > 0);
         QCOMPARE(script.takes, 1);
@@ -336,6 +349,7 @@ private slots:
         // No lesson window comes back.
         QVERIFY(!QTest::qWaitFor([&] { return !lessonsUp(*m_form).isEmpty(); }, 2000));
         QCOMPARE(script.takes, 1);
+        QCOMPARE(over.size(), 1);
         verifyBackOnTheMenu();
     }
 
@@ -386,7 +400,7 @@ private slots:
                  }},
                 {12, [](TAC_1_Form *lesson) { lesson->close(); }},
             });
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         QVERIFY(minimised);
@@ -405,7 +419,7 @@ private slots:
             {
                 {11, [&](TAC_1_Form *) { stillOpen = !m_form->close() && m_form->isVisible(); }},
             });
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         QVERIFY(stillOpen);
@@ -454,7 +468,7 @@ private slots:
                           }});
         }
         LessonScript script(*m_form, steps);
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         QCOMPARE(apart, QList<bool>(lessons, true));
@@ -517,7 +531,7 @@ private slots:
                 });
         testsupport::TreeMemoryPeak memory;
         testsupport::MessageBoxRecorder boxes;
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group2"));
         memory.stop();
         watching.reset();
         QCOMPARE(reported.size(), 1);
@@ -536,7 +550,7 @@ private slots:
         verifyBackOnTheMenu();
 
         LessonScript script(*m_form, {{11, [](TAC_1_Form *lesson) { lesson->close(); }}});
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         QCOMPARE(boxes.seen.size(), 1);
@@ -580,7 +594,7 @@ private slots:
                     });
                 });
         testsupport::MessageBoxRecorder boxes;
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group2"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group2"));
         // The box was answered at once; the dispatch is over right after it.
         const qint64 shownToBoxAnswered = sinceShown.isValid() ? sinceShown.elapsed() : -1;
         watching.reset();
@@ -630,7 +644,7 @@ private slots:
         testsupport::MessageBoxRecorder boxes;
         if (inLesson) {
             LessonScript script(*m_form, {{11, [&](TAC_1_Form *) { killAll(); }}});
-            m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+            dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
             QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
             QVERIFY(script.done());
             QCOMPARE(boxes.seen.size(), 1);
@@ -673,7 +687,7 @@ private slots:
                 {12, [](TAC_1_Form *lesson) { press(lesson, lessonscreen::Button::Menu); }},
             });
         testsupport::MessageBoxRecorder boxes;
-        m_form->flsFSCommand(QStringLiteral("Group"), QStringLiteral("Group1"));
+        dispatch(QStringLiteral("Group"), QStringLiteral("Group1"));
         QVERIFY2(script.failure.isEmpty(), qPrintable(script.failure));
         QVERIFY(script.done());
         QVERIFY(killed != 0);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LessonScreen.h"
+#include "PlayerCall.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "course/LessonFile.h"
@@ -195,18 +196,15 @@ private slots:
         LessonPlayers players(folder.folder(), settings, host, &stage, 0);
         std::unique_ptr<TAC_1_Form> window(players.take());
         QSignalSpy commands(window->player(), &FlashPlayer::fsCommand);
-        window->player()->callFunction(player::LessonRequest(23));
-        bool reportedInTime = false;
-        bool shown = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            reportedInTime = QTest::qWaitFor([&] { return reported(commands) == report; }, 20000);
-            const QPoint corner = lessonscreen::markPoint(testsupport::screenSize());
-            shown = QTest::qWaitFor(
-                [&] { return lessonscreen::near(testsupport::screenPixel(corner), lessonColour); },
-                5000);
-            window->close();
-        });
-        window->exec();
+        playertest::callFunction(*window->player(), player::LessonRequest(23));
+        window->present();
+        const bool reportedInTime =
+            QTest::qWaitFor([&] { return reported(commands) == report; }, 20000);
+        const QPoint corner = lessonscreen::markPoint(testsupport::screenSize());
+        const bool shown = QTest::qWaitFor(
+            [&] { return lessonscreen::near(testsupport::screenPixel(corner), lessonColour); },
+            5000);
+        window->close();
         QCOMPARE(reported(commands), report);
         QVERIFY(reportedInTime);
         QVERIFY(shown);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LessonScreen.h"
+#include "PlayerCall.h"
 #include "PlayerTestMain.h"
 #include "TestSupport.h"
 #include "course/LessonFile.h"
@@ -68,11 +69,17 @@ class TestLessonWindow : public QObject
 
     std::unique_ptr<TAC_1_Form> take() { return std::unique_ptr<TAC_1_Form>(m_players.take()); }
 
-    // Runs the lesson window as the dispatch does, doing whileUp once it is on the screen.
+    // Puts the lesson window up as the dispatch does and does whileUp, which ends the lesson:
+    // the call the window said its lesson ended with.
     static CourseCall run(TAC_1_Form *window, const std::function<void()> &whileUp)
     {
-        QTimer::singleShot(0, window, whileUp);
-        return window->exec();
+        CourseCall ended;
+        QObject heard;
+        connect(window, &TAC_1_Form::lessonEnded, &heard,
+                [&ended](const CourseCall &call) { ended = call; });
+        window->present();
+        whileUp();
+        return ended;
     }
 
     // The lesson of code requested; the button pressed 100 ms after the loader says the
@@ -88,7 +95,7 @@ class TestLessonWindow : public QObject
                 pressed = true;
             });
         });
-        window->player()->callFunction(player::LessonRequest(code));
+        playertest::callFunction(*window->player(), player::LessonRequest(code));
         bool inTime = false;
         *ended = run(window, [&] {
             inTime = QTest::qWaitFor([&] { return pressed && taken(); }, 20000);
@@ -233,9 +240,14 @@ private slots:
     void commandBeforeShowingEndsTheLesson()
     {
         std::unique_ptr<TAC_1_Form> window = take();
+        QList<CourseCall> ends;
+        connect(window.get(), &TAC_1_Form::lessonEnded, window.get(),
+                [&ends](const CourseCall &call) { ends.append(call); });
         emit window->player()->fsCommand(QStringLiteral("Class"), QStringLiteral("Class1_3"));
-        const CourseCall ended = window->exec();
+        window->present();
         QVERIFY(!window->isUp());
+        QCOMPARE(ends.size(), 1);
+        const CourseCall ended = ends.first();
         QVERIFY(m_stage.showsInTheMiddle(m_stage.menu));
         QCOMPARE(int(ended.command), int(player::CourseCommand::Class));
         QCOMPARE(ended.lesson, 13);
@@ -325,7 +337,7 @@ private slots:
         std::unique_ptr<TAC_1_Form> window = take();
         QSignalSpy commands(window->player(), &FlashPlayer::fsCommand);
         QSignalSpy shown(window.get(), &TAC_1_Form::lessonShown);
-        window->player()->callFunction(player::LessonRequest(33));
+        playertest::callFunction(*window->player(), player::LessonRequest(33));
         bool everShown = true;
         QColor mark;
         QColor stage;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "PlayerCall.h"
 #include "PlayerTestMain.h"
 #include "player/FlashPlayer.h"
 

@@ -60,11 +60,16 @@ Outcome play(const QString &folder, int code, const QString &name, const CheckOp
     fls.watchForHang(true);
     fls.setMemoryWatched(true);
     const player::ExternalInterfaceCall request = player::LessonCall(code);
-    if (!fls.call(request.name, request.arguments) && outcome.failure.isEmpty())
-        outcome.failure = QStringLiteral("the loader movie did not start");
-    if (!outcome.failure.isEmpty())
-        return outcome;
-    bound.start(outcome.shown ? options.playMs : options.showTimeoutMs);
+    fls.call(request.name, request.arguments, [&](bool ok, const QJsonValue &, const QString &) {
+        if (!outcome.failure.isEmpty())
+            return;
+        if (!ok) {
+            outcome.failure = QStringLiteral("the loader movie did not start");
+            loop.quit();
+            return;
+        }
+        bound.start(outcome.shown ? options.playMs : options.showTimeoutMs);
+    });
     loop.exec();
     return outcome;
 }
