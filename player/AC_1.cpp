@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "AC_1.h"
 
-#include "FlashPlayer.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

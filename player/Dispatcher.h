@@ -2,7 +2,7 @@
 #pragma once
 
 #include "CourseCommand.h"
-#include "ExternalInterfaceXml.h"
+#include "player/flash/ExternalInterfaceXml.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "LessonPlayers.h"
 
 #include "AC_1.h"
-#include "CourseSchemeHandler.h"
+#include "player/flash/CourseSchemeHandler.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "AC_1.h"
 #include "Dispatcher.h"
-#include "FlashPlayer.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "FlashPlayer.h"
 #include "ReaderPolicy.h"
 #include "StartUp.h"
 
 #include "common/CommandLine.h"
 #include "gui/StartUp.h"
+#include "webengine/FlashStartUp.h"
 #include "webengine/SceneGraph.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
             QStringLiteral("The courseware player of the Veradane course."),
             player::readerPolicy()))
         return *status;
-    player::FlashPlayer::initialize();
+    webengine::initializePlayers();
     webengine::chooseSoftwareWithoutDirectRendering();
     QApplication app(argc, argv);
     webengine::chooseSceneGraphBackend();

@@ -23,9 +23,10 @@
 #include "course/LessonTable.h"
 #include "gui/StartUp.h"
 #include "player/AC_1.h"
-#include "player/CjkFont.h"
-#include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
+#include "player/flash/CjkFont.h"
+#include "player/flash/FlashPlayer.h"
+#include "webengine/FlashStartUp.h"
 #include "webengine/SceneGraph.h"
 
 #include <QApplication>
@@ -405,7 +406,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     // As the player starts: the same flags, scheme and scene graph backend.
-    player::FlashPlayer::initialize();
+    webengine::initializePlayers();
     webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     if (mode == "anchor") {

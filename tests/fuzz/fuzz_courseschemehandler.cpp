@@ -6,7 +6,7 @@
 // Input: a URL as text, taken as a whole URL and as a path on each host.
 
 #include "course/LessonTable.h"
-#include "player/CourseSchemeHandler.h"
+#include "player/flash/CourseSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>

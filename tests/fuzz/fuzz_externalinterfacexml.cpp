@@ -3,7 +3,7 @@
 // argument of a parsed call survives the reply form: written with externalInterfaceReply and
 // parsed again as an argument, it is the same value.
 
-#include "player/ExternalInterfaceXml.h"
+#include "player/flash/ExternalInterfaceXml.h"
 
 #include <QJsonObject>
 

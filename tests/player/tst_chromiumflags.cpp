@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "player/FlashPlayer.h"
+#include "webengine/FlashStartUp.h"
 
 #include <QTest>
-
-using player::FlashPlayer;
 
 // The players' Chromium flags: the user's own come first and stay, a renderer per site and no
 // spare one, a bound on each page's WebAssembly memory and how V8 compiles it are added.
@@ -65,7 +63,7 @@ private slots:
     {
         QFETCH(QByteArray, user);
         QFETCH(QByteArray, flags);
-        QCOMPARE(FlashPlayer::chromiumFlags(user), flags);
+        QCOMPARE(webengine::playerChromiumFlags(user), flags);
     }
 };
 

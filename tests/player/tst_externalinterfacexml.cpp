@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "player/ExternalInterfaceXml.h"
+#include "player/flash/ExternalInterfaceXml.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "FlashPlayerSupport.h"
 #include "TestSupport.h"
-#include "player/CjkFont.h"
-#include "player/CourseProfile.h"
+#include "player/flash/CjkFont.h"
+#include "player/flash/CourseProfile.h"
 
 #include <QDir>
 #include <QFile>

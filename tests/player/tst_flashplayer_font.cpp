@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "player/CjkFont.h"
+#include "player/flash/CjkFont.h"
 
 #include <QFile>
 #include <QGuiApplication>

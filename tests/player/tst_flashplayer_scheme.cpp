@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "FlashPlayerSupport.h"
 
-#include "player/CourseSchemeHandler.h"
+#include "player/flash/CourseSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>

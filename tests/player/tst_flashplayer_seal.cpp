@@ -3,8 +3,8 @@
 
 #include "HttpServer.h"
 
-#include "player/FlashPage.h"
-#include "player/RequestInterceptor.h"
+#include "player/flash/FlashPage.h"
+#include "player/flash/RequestInterceptor.h"
 
 #include <QDir>
 #include <QFile>

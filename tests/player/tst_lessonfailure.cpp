@@ -5,10 +5,10 @@
 #include "TestSupport.h"
 #include "course/LessonFile.h"
 #include "player/Dispatcher.h"
-#include "player/FlashBridge.h"
-#include "player/FlashPage.h"
-#include "player/FlashPlayer.h"
-#include "player/RendererWatch.h"
+#include "player/flash/FlashBridge.h"
+#include "player/flash/FlashPage.h"
+#include "player/flash/FlashPlayer.h"
+#include "player/flash/RendererWatch.h"
 
 #include <QDir>
 #include <QFile>

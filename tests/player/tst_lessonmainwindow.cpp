@@ -6,10 +6,10 @@
 #include "course/LessonFile.h"
 #include "player/AC_1.h"
 #include "player/Desktop.h"
-#include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
 #include "player/Main.h"
-#include "player/RendererWatch.h"
+#include "player/flash/FlashPlayer.h"
+#include "player/flash/RendererWatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

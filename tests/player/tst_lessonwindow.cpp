@@ -6,8 +6,8 @@
 #include "course/LessonFile.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
-#include "player/FlashPlayer.h"
 #include "player/LessonPlayers.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QApplication>
 #include <QFile>

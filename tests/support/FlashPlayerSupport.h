@@ -3,7 +3,7 @@
 
 #include "PlayerCall.h"
 #include "PlayerTestMain.h"
-#include "player/FlashPlayer.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QSignalSpy>
 #include <QStringList>

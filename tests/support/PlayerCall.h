@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "player/FlashPlayer.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "WebTestMain.h"
-#include "player/FlashPlayer.h"
+#include "webengine/FlashStartUp.h"
 
 // The player's start: its scheme, Chromium's flags and the sandbox rule before the application.
 #define PLAYER_TEST_MAIN(TestClass)                                                                \
-    WEB_TEST_MAIN(TestClass, player::FlashPlayer::initialize, testsupport::noApplicationSetUp)
+    WEB_TEST_MAIN(TestClass, webengine::initializePlayers, testsupport::noApplicationSetUp)

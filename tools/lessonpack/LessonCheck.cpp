@@ -4,8 +4,8 @@
 #include "course/LessonTable.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
-#include "player/ExternalInterfaceXml.h"
-#include "player/FlashPlayer.h"
+#include "player/flash/ExternalInterfaceXml.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QDir>
 #include <QEventLoop>

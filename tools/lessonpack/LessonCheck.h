@@ -2,7 +2,7 @@
 #pragma once
 
 #include "player/AC_1.h"
-#include "player/FlashPlayer.h"
+#include "player/flash/FlashPlayer.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -27,7 +27,7 @@ struct CheckOptions
 // its memory watched as the player watches a lesson's, and writes per file whether it showed
 // (and how long it played) or failed; Ruffle's own reports go to standard
 // error behind the file's name. Returns 0 when every lesson showed, 1 otherwise. Needs the
-// QApplication and FlashPlayer::initialize() before it.
+// QApplication and webengine::initializePlayers() before it.
 int checkLessons(const QStringList &files, const CheckOptions &options, QTextStream &out,
                  QTextStream &err);
 

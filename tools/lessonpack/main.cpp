@@ -2,7 +2,7 @@
 #include "LessonCheck.h"
 #include "LessonPack.h"
 
-#include "player/FlashPlayer.h"
+#include "webengine/FlashStartUp.h"
 #include "webengine/SceneGraph.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ int check(int argc, char *argv[])
         if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
             qputenv("QT_QUICK_BACKEND", "software");
     }
-    player::FlashPlayer::initialize();
+    webengine::initializePlayers();
     webengine::chooseSceneGraphBackend();
     QApplication app(argc, argv);
     // The web engine's account of its graphics set-up says nothing about lessons.

@@ -46,21 +46,6 @@ public:
                 QWidget *parent = nullptr);
     ~FlashPlayer() override;
 
-    // Each page's WebAssembly memory stops growing here (768 MiB), where the largest lesson
-    // files the course may hold still play. A movie that allocates without end then fails
-    // (movieFailed) near the bound of RendererWatch instead of taking the machine's memory.
-    static constexpr int wasmMemoryPages = 12288;
-
-    // Before the QApplication exists.
-    static void registerScheme();
-    static void applyChromiumFlags();
-    // The user's QTWEBENGINE_CHROMIUM_FLAGS with what the players need added; the user's own
-    // --js-flags are kept, and a memory bound or a compiler choice of theirs wins.
-    static QByteArray chromiumFlags(const QByteArray &userFlags);
-    // All that the players need before the QApplication exists: the scheme, Chromium's flags,
-    // its sandbox rule and the bound on malloc's arenas in the web engine's processes.
-    static void initialize();
-
     // Each restart of the movie leaves memory in its page that only a new page gives back:
     // Ruffle 0.6.0 keeps each stopped movie's closed AudioContext and its buffers referenced
     // from its WebAssembly side, and its WebAssembly memory never shrinks. After this many
@@ -131,8 +116,8 @@ public:
 
     // While watched, a movie whose renderer takes more than RendererWatch::boundMiB
     // beyond what it held when the watch began fails (movieFailed): bitmaps and canvases count
-    // too, which wasmMemoryPages does not bound. For a lesson that is up; nothing is sampled
-    // while not watched.
+    // too, which webengine::wasmMemoryPages does not bound. For a lesson that is up; nothing is
+    // sampled while not watched.
     void setMemoryWatched(bool watched);
     bool isMemoryWatched() const;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: Apache-2.0
-# player/cjk-font.py SOURCE INDEX OUTPUT: the Chinese face that the player hands Ruffle, cut
+# player/flash/cjk-font.py SOURCE INDEX OUTPUT: the Chinese face that the player hands Ruffle, cut
 # from face INDEX of SOURCE (Noto Sans CJK SC) to what a lesson may hold: printable ASCII,
 # Latin-1 and every character of the two-byte codes of GBK (code page 936) and GB18030,
 # as GB18030-2005 maps them.

@@ -3,6 +3,7 @@
 
 #include "CjkFont.h"
 #include "course/LessonTable.h"
+#include "webengine/FlashStartUp.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,7 +14,7 @@
 
 namespace player {
 
-const QByteArray CourseSchemeHandler::scheme = QByteArrayLiteral("course");
+const QByteArray CourseSchemeHandler::scheme(webengine::courseScheme);
 const QString CourseSchemeHandler::host = QStringLiteral("player");
 const QString CourseSchemeHandler::lessonHost = QStringLiteral("lesson");
 const QString CourseSchemeHandler::otherLessonHost = QStringLiteral("lesson2");
