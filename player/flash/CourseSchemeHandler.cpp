@@ -106,8 +106,8 @@ CourseSchemeHandler::Target CourseSchemeHandler::resolve(const QUrl &url) const
                 QByteArrayLiteral("text/javascript")};
     // The page's policy runs no inline script, so its scripts are files of their own.
     for (const QLatin1String name :
-         {QLatin1String("/fetch-shim.js"), QLatin1String("/ruffle-config.js"),
-          QLatin1String("/bridge.js")}) {
+         {QLatin1String("/fetch-shim.js"), QLatin1String("/repeated-frames.js"),
+          QLatin1String("/ruffle-config.js"), QLatin1String("/bridge.js")}) {
         if (path == name)
             return {QStringLiteral(":/player") + name, QByteArrayLiteral("text/javascript")};
     }
