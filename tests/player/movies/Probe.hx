@@ -12,6 +12,19 @@ class Probe {
 		box.graphics.drawRect(0, 0, 200, 100);
 		box.graphics.endFill();
 		flash.Lib.current.addChild(box);
+		var frames = 0;
+		stage.addEventListener(flash.events.Event.ENTER_FRAME, function(_) frames++);
+		// The frames run so far, and a new colour for the box.
+		ExternalInterface.addCallback("frames", function() {
+			return frames;
+		});
+		ExternalInterface.addCallback("paint", function(colour:Int) {
+			box.graphics.clear();
+			box.graphics.beginFill(colour);
+			box.graphics.drawRect(0, 0, 200, 100);
+			box.graphics.endFill();
+			return true;
+		});
 		// Sends back exactly what it was given.
 		ExternalInterface.addCallback("send", function(command:String, args:String) {
 			flash.Lib.fscommand(command, args);
