@@ -30,10 +30,17 @@
 
     // A recorded value is compared by value, or by identity and version for a gradient, and a
     // path by how it was made: Ruffle makes the paths of its masks anew at every frame.
-    const longestRecipe = 4096;
+    const longestRecipe = 512;
     const RealPath2D = window.Path2D;
     let pathKey = function () { return null; };
     const versions = new WeakMap();
+    const ids = new WeakMap();
+    let lastId = 0;
+    function idOf(object) {
+        if (!ids.has(object))
+            ids.set(object, ++lastId);
+        return ids.get(object);
+    }
     function changed(object) {
         versions.set(object, (versions.get(object) || 0) + 1);
     }
@@ -43,7 +50,9 @@
             constructor(...args) {
                 super(...args);
                 const from = args[0];
-                recipes.set(this, from === undefined ? "" : typeof from === "string" ? "s" + from
+                recipes.set(this, from === undefined ? ""
+                                : typeof from === "string"
+                                ? (from.length > longestRecipe ? null : "s" + from)
                                 : recipes.has(from) ? recipes.get(from) : null);
             }
         };
@@ -58,9 +67,9 @@
                     for (const arg of args) {
                         if (typeof arg === "number" || typeof arg === "boolean")
                             parts.push(arg);
-                        else if (arg instanceof RealPath2D && typeof recipes.get(arg) === "string")
-                            parts.push("(" + recipes.get(arg) + ")");
-                        else if (arg && typeof arg === "object" && name === "addPath")
+                        else if (arg instanceof RealPath2D)
+                            parts.push("#" + idOf(arg) + "." + (versions.get(arg) || 0));
+                        else if (arg && typeof arg.a === "number" && name === "addPath")
                             parts.push([arg.a, arg.b, arg.c, arg.d, arg.e, arg.f].join(" "));
                         else
                             parts.push(null);
@@ -124,6 +133,10 @@
         return true;
     }
 
+    function isPath(value) {
+        return Boolean(RealPath2D) && value instanceof RealPath2D;
+    }
+
     function isIdentity(m) {
         return m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && m.e === 0 && m.f === 0;
     }
@@ -146,9 +159,9 @@
                 if (--depth < 0)
                     return false;
             } else if (name === "clip") {
-                if (depth === 0 || !painted || !(args[0] instanceof Path2D))
+                if (depth === 0 || !painted || !isPath(args[0]))
                     return false;
-            } else if ((name === "fill" || name === "stroke") && !(args[0] instanceof Path2D)) {
+            } else if ((name === "fill" || name === "stroke") && !isPath(args[0])) {
                 return false; // the current path, which a frame before may have left
             } else if (painted) {
                 continue;
@@ -205,11 +218,15 @@
         }
     }
 
+    // A call that throws when drawn later draws nothing, as it would have at once.
     function apply(context, call) {
-        if (call.name.startsWith("="))
-            context[call.name.slice(1)] = call.args[0];
-        else
-            context[call.name](...call.args);
+        try {
+            if (call.name.startsWith("="))
+                context[call.name.slice(1)] = call.args[0];
+            else
+                context[call.name](...call.args);
+        } catch (error) {
+        }
     }
 
     function wrap(context) {
