@@ -250,6 +250,14 @@
             repeats = 0;
             atOnce = true;
         }
+        // What the recording does not know may read or change the state: the frame is drawn
+        // at once, in order, and the next one is compared with none.
+        function unrecorded() {
+            if (pending && !atOnce)
+                drawNow();
+            previous = null;
+            repeats = 0;
+        }
         function endFrame() {
             pending = false;
             if (atOnce) {
@@ -299,8 +307,8 @@
             get(target, property) {
                 const value = Reflect.get(target, property, target);
                 if (typeof value !== "function") {
-                    if (calls.length && property !== "canvas")
-                        drawNow();
+                    if (property !== "canvas")
+                        unrecorded();
                     return value;
                 }
                 let method = methods.get(property);
@@ -309,8 +317,7 @@
                                   stateCalls.has(property);
                     method = known ? function (...args) { record(property, args); }
                                    : function (...args) {
-                                         if (calls.length)
-                                             drawNow();
+                                         unrecorded();
                                          return value.apply(target, args);
                                      };
                     methods.set(property, method);
@@ -320,8 +327,7 @@
             set(target, property, value) {
                 if (stateProperties.has(property))
                     return record("=" + property, [value]);
-                if (calls.length)
-                    drawNow();
+                unrecorded();
                 return Reflect.set(target, property, value, target);
             },
         });
