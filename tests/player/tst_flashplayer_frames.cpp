@@ -5,12 +5,15 @@
 
 #include "player/CourseProfile.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 
 #include <memory>
 #include <optional>
@@ -58,14 +61,79 @@ const char kCountDrawing[] = R"(
 })();
 )";
 
-QVariant evaluate(FlashPlayer &fls, const QString &script)
+// A canvas in an element of Ruffle's name, drawn by the scenarios below, one frame a task,
+// and what reached it: the rectangles filled, and the alpha of its top left pixel.
+const char kFrames[] = R"(
+(function () {
+    const host = document.createElement("ruffle-player");
+    document.body.appendChild(host);
+    const canvas = document.createElement("canvas");
+    canvas.width = 32;
+    canvas.height = 32;
+    host.attachShadow({mode: "open"}).appendChild(canvas);
+    const context = canvas.getContext("2d");
+    let filled = 0;
+    const realFillRect = CanvasRenderingContext2D.prototype.fillRect;
+    CanvasRenderingContext2D.prototype.fillRect = function (...args) {
+        if (this.canvas === canvas)
+            ++filled;
+        return realFillRect.apply(this, args);
+    };
+    function stage() {
+        context.resetTransform();
+        context.globalCompositeOperation = "copy";
+        context.fillStyle = "#102030";
+        context.fillRect(0, 0, 32, 32);
+        context.globalCompositeOperation = "source-over";
+        context.fillStyle = "#ffffff";
+        context.fillRect(4, 4, 8, 8);
+    }
+    const scenarios = {
+        // The same frame again and again.
+        repeated: stage,
+        // A frame that paints over what the one before left.
+        translucent: function () {
+            context.resetTransform();
+            context.globalAlpha = 0.5;
+            context.fillStyle = "#ffffff";
+            context.fillRect(0, 0, 32, 32);
+            context.globalAlpha = 1;
+        },
+        // The same drawing after a call the recording does not know, which may change the state.
+        unrecorded: function (i) {
+            context.setLineDash(i % 2 ? [2, 2] : []);
+            stage();
+        },
+    };
+    window.testFrames = function (name, frames) {
+        window.testResult = null;
+        for (let i = 0; i < frames; ++i)
+            setTimeout(function () { scenarios[name](i); }, 10 * i);
+        setTimeout(function () {
+            const copy = document.createElement("canvas");
+            copy.width = 32;
+            copy.height = 32;
+            const copied = copy.getContext("2d");
+            copied.drawImage(canvas, 0, 0);
+            window.testResult = [filled, copied.getImageData(0, 0, 1, 1).data[3]];
+        }, 10 * frames + 50);
+    };
+})();
+)";
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
-    fls.page()->runJavaScript(script, QWebEngineScript::MainWorld,
-                              [result](const QVariant &value) { *result = value; });
+    page->runJavaScript(script, QWebEngineScript::MainWorld,
+                        [result](const QVariant &value) { *result = value; });
     if (!QTest::qWaitFor([result] { return result->has_value(); }, 30000))
         return {};
     return **result;
+}
+
+QVariant evaluate(FlashPlayer &fls, const QString &script)
+{
+    return evaluate(fls.page(), script);
 }
 
 int frames(FlashPlayer &fls)
@@ -142,6 +210,59 @@ private slots:
                     .toBool();
             },
             10000));
+    }
+
+    void onlyRepeatsLeaveTheCanvas_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("filled");
+        QTest::addColumn<int>("alpha");
+        // Two frames drawn, then none: each draws two rectangles.
+        QTest::newRow("repeated") << "repeated" << 6 << 4 << 255;
+        QTest::newRow("translucent") << "translucent" << 4 << 4 << 239;
+        QTest::newRow("unrecorded") << "unrecorded" << 6 << 12 << 255;
+    }
+    // The page's script on a canvas of its own: a frame is left undrawn only where it repeats
+    // the two before it, paints the whole canvas first and nothing unknown came between.
+    void onlyRepeatsLeaveTheCanvas()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(int, frames);
+        QFETCH(int, filled);
+        QFETCH(int, alpha);
+        QFile file(QStringLiteral(":/player/repeated-frames.js"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QWebEngineView view;
+        QWebEngineScript script;
+        script.setSourceCode(QString::fromUtf8(file.readAll()) + QString::fromLatin1(kFrames));
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        view.page()->scripts().insert(script);
+        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+        view.setHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
+        view.resize(200, 200);
+        view.show();
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(loaded.at(0).at(0).toBool());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return evaluate(view.page(), QStringLiteral("typeof window.testFrames"))
+                           .toString() == QLatin1String("function");
+            },
+            30000));
+        evaluate(view.page(),
+                 QStringLiteral("window.testFrames('%1', %2)").arg(scenario).arg(frames));
+        QVariantList result;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                result = evaluate(view.page(), QStringLiteral("window.testResult")).toList();
+                return !result.isEmpty();
+            },
+            30000));
+        QCOMPARE(result.value(0).toInt(), filled);
+        QVERIFY2(qAbs(result.value(1).toInt() - alpha) <= 2,
+                 qPrintable(QStringLiteral("alpha %1").arg(result.value(1).toInt())));
     }
 
 private:
