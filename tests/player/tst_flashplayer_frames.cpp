@@ -3,7 +3,7 @@
 // frame that changes.
 #include "FlashPlayerSupport.h"
 
-#include "player/CourseProfile.h"
+#include "player/flash/CourseProfile.h"
 
 #include <QFile>
 #include <QJsonArray>
