@@ -136,12 +136,23 @@ QVariant evaluate(FlashPlayer &fls, const QString &script)
     return evaluate(fls.page(), script);
 }
 
+// The movie's callback's answer once it is there; nothing when the call failed.
+std::optional<QJsonValue> callMovie(FlashPlayer &fls, const QString &name,
+                                    const QJsonArray &arguments = {})
+{
+    auto result = std::make_shared<std::optional<std::optional<QJsonValue>>>();
+    fls.call(name, arguments, [result](bool ok, const QJsonValue &value, const QString &) {
+        *result = ok ? std::optional<QJsonValue>(value) : std::nullopt;
+    });
+    if (!QTest::qWaitFor([result] { return result->has_value(); }, 30000))
+        return std::nullopt;
+    return **result;
+}
+
 int frames(FlashPlayer &fls)
 {
-    QJsonValue value;
-    if (!fls.call(QStringLiteral("frames"), {}, &value))
-        return -1;
-    return value.toInt(-1);
+    const std::optional<QJsonValue> value = callMovie(fls, QStringLiteral("frames"));
+    return value ? value->toInt(-1) : -1;
 }
 
 // Waits for the page's animation frames to pass the count.
@@ -203,7 +214,7 @@ private slots:
         QFETCH(int, colour);
         const int ticks = evaluate(*m_fls, QStringLiteral("window.testTicks")).toInt();
         QVERIFY(waitForTicks(*m_fls, ticks + 30));
-        QVERIFY(m_fls->call(QStringLiteral("paint"), {colour}));
+        QVERIFY(callMovie(*m_fls, QStringLiteral("paint"), {colour}));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return evaluate(*m_fls, QStringLiteral("window.testShows(%1)").arg(colour))
