@@ -40,6 +40,7 @@ endfunction()
 # with sway, a compositor without minimise), "monitors" (the
 # display split into two monitors side by side). "wide" makes the display two 1280 x 1024
 # screens wide, for "monitors" and for weston's two outputs ("weston" after "wide").
+# "classroom" makes it one 1920 x 1080 screen, as most classroom PCs have.
 function(veradane_add_desktop_run name target)
     set(wrappers)
     set(environment)
@@ -48,6 +49,8 @@ function(veradane_add_desktop_run name target)
         if(word STREQUAL "wide")
             list(APPEND environment "VERADANE_XVFB_SCREEN=2560x1024x24")
             set(weston_outputs 2)
+        elseif(word STREQUAL "classroom")
+            list(APPEND environment "VERADANE_XVFB_SCREEN=1920x1080x24")
         elseif(word STREQUAL "openbox")
             list(APPEND wrappers "${PROJECT_SOURCE_DIR}/cmake/with-openbox.sh")
         elseif(word STREQUAL "monitors")
