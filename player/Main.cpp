@@ -20,9 +20,12 @@ namespace player {
 const QString TMain_Form::menuMovie = QStringLiteral(":/movies/Menu.swf");
 
 TMain_Form::TMain_Form(const QString &folder, const QString &movie,
-                       const FlashPlayer::Settings &settings, QWidget *parent)
+                       const FlashPlayer::Settings &playerSettings, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    FlashPlayer::Settings settings = playerSettings;
+    if (!settings.background.isValid())
+        settings.background = QColor(menuBackground);
     setObjectName(QStringLiteral("Main_Form"));
     setWindowIcon(QIcon(QStringLiteral(":/player/icon.png")));
     setAttribute(Qt::WA_DeleteOnClose, false);

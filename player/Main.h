@@ -22,6 +22,9 @@ class TMain_Form : public QWidget, private CourseActions, private LessonHost
     Q_OBJECT
 public:
     static const QString menuMovie;
+    // The menu movie's stage colour: the menu's and the lesson players' pages show it from
+    // their start, until their movies draw.
+    static constexpr QRgb menuBackground = 0x999999;
 
     // folder: the program's folder, trailing separator kept.
     explicit TMain_Form(const QString &folder, const QString &movie = menuMovie,

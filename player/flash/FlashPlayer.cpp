@@ -179,6 +179,8 @@ void FlashPlayer::load()
     // The scheme allows fetch() itself; the page keeps the browser's own.
     query.addQueryItem(QStringLiteral("fetch"), QStringLiteral("native"));
 #endif
+    if (m_settings.background.isValid())
+        query.addQueryItem(QStringLiteral("background"), m_settings.background.name());
     const QString font = m_handler->fontPath();
     if (!font.isEmpty()) {
         query.addQueryItem(QStringLiteral("font"),

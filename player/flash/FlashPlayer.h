@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -38,6 +39,10 @@ public:
         int callTimeoutMs = 15000;
         // The host of the page's address: the menu's, or one of the lesson loaders'.
         QString site = QStringLiteral("player");
+        // The stage's colour from the page's first frame on, in place of the movie's own; a
+        // movie may still set its stage's colour by script. Invalid: the movie's own, which
+        // Ruffle knows only once the movie's first frame runs and draws white until then.
+        QColor background;
     };
 
     // movie: a Qt resource path such as ":/movies/Menu.swf"; folder: the program's folder

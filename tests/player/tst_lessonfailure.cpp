@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "course/LessonFile.h"
 #include "player/Dispatcher.h"
+#include "player/Main.h"
 #include "player/flash/FlashBridge.h"
 #include "player/flash/FlashPage.h"
 #include "player/flash/FlashPlayer.h"
@@ -91,6 +92,7 @@ std::unique_ptr<FlashPlayer> startLoader(const QString &folder)
     FlashPlayer::Settings settings;
     settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
     settings.site = QStringLiteral("lesson");
+    settings.background = QColor(player::TMain_Form::menuBackground);
     auto fls =
         std::make_unique<FlashPlayer>(QStringLiteral(":/movies/Load1.swf"), settings, folder);
     QSignalSpy ready(fls.get(), &FlashPlayer::movieReady);
@@ -283,7 +285,8 @@ private slots:
         QVERIFY2(!written.contains(QLatin1String("\n\n")), qPrintable(written));
     }
 
-    // Behind the lesson shows the lesson's own background colour, not the loader's white.
+    // Behind the lesson shows the lesson's own background colour; before it, the menu's, not
+    // the loader's white.
     void showsTheLessonsBackground_data()
     {
         QTest::addColumn<QString>("movie");
@@ -326,6 +329,13 @@ private slots:
         QVERIFY(writeLesson(folder, 23, bytes));
         std::unique_ptr<FlashPlayer> fls = startLoader(folder.folder());
         QVERIFY(fls->isMovieReady());
+        const QPoint inside = fls->mapToGlobal(QPoint(fls->width() / 2, fls->height() / 2));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return lessonscreen::near(testsupport::screenPixel(inside),
+                                          QColor(player::TMain_Form::menuBackground));
+            },
+            5000));
         QSignalSpy commands(fls.get(), &FlashPlayer::fsCommand);
         playertest::callFunction(*fls, player::LessonRequest(23));
         QVERIFY(QTest::qWaitFor(
@@ -333,7 +343,6 @@ private slots:
                 return sawCommand(commands, QStringLiteral("lesson"), QStringLiteral("running"));
             },
             30000));
-        const QPoint inside = fls->mapToGlobal(QPoint(fls->width() / 2, fls->height() / 2));
         QVERIFY(QTest::qWaitFor(
             [&] { return lessonscreen::near(testsupport::screenPixel(inside), colour); }, 5000));
     }

@@ -9,6 +9,9 @@
     if (!document.createElement("canvas").getContext("webgl"))
         config.preferredRenderer = "canvas";
     const fontName = query.get("fontname");
+    const background = query.get("background");
+    if (background)
+        config.backgroundColor = background;
     // Ruffle looks for gamepads at every frame, which costs the page's thread and Chromium's
     // gamepad polling; no lesson takes a gamepad.
     if (navigator.getGamepads)
