@@ -29,6 +29,7 @@ class Load1 {
 	static var failed = false;
 	static var shown = false;
 	static var frameRate:Float;
+	static var lessonColour:Null<Int>;
 
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
@@ -66,9 +67,8 @@ class Load1 {
 			fail("the lesson file holds no Flash movie");
 			return;
 		}
-		var colour = backgroundColour(bytes);
-		if (colour != null)
-			flash.Lib.current.stage.color = colour;
+		// Shown with the lesson's first frame: until then the stage keeps the host's colour.
+		lessonColour = backgroundColour(bytes);
 		loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onBytesFailed);
 		// The loader, not its content: a loader of SWF 10 or later may not move an
@@ -89,6 +89,8 @@ class Load1 {
 		if (shown || loader.content == null)
 			return;
 		shown = true;
+		if (lessonColour != null)
+			flash.Lib.current.stage.color = lessonColour;
 		flash.Lib.current.stage.frameRate = frameRate;
 		loader.removeEventListener(Event.ADDED, onLessonFrame);
 		flash.Lib.current.removeEventListener(Event.EXIT_FRAME, onLessonFrame);
