@@ -51,8 +51,11 @@ TAC_1_Form::~TAC_1_Form()
 void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
 {
     if (command == lessonShownCommand) {
+        const bool first = !FShown;
         FShown = true;
         FShowTimer.stop();
+        if (first && FState == State::Up)
+            cover();
         emit lessonShown();
         return;
     }
@@ -118,15 +121,23 @@ void TAC_1_Form::present()
     if (FState == State::Up || FState == State::Ended)
         return;
     FState = State::Up;
-    if (!isVisible())
-        show();
-    raise();
     if (fls) {
         fls->setFocus();
         fls->watchForHang(true);
     }
-    if (!FShown)
+    if (FShown)
+        cover();
+    else
         FShowTimer.start();
+}
+
+void TAC_1_Form::cover()
+{
+    // Until the lesson's first frame ran the loader shows only its stage: what was on the
+    // screen stays, and a lesson that fails leaves its message over it.
+    if (!isVisible())
+        show();
+    raise();
     emit presented();
 }
 

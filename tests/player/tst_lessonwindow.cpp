@@ -112,8 +112,8 @@ private slots:
         m_host = FakeHost();
     }
 
-    // It is never a window of its own: it waits under the menu, covers the whole stage as a
-    // lesson, and follows the stage's size.
+    // It is never a window of its own: it waits under the menu, covers the whole stage once its
+    // lesson shows, and follows the stage's size.
     void frame()
     {
         std::unique_ptr<TAC_1_Form> window = take();
@@ -127,9 +127,11 @@ private slots:
         bool onTop = false;
         QRect area;
         QRect resized;
+        playertest::callFunction(*window->player(), player::LessonRequest(11));
         run(window.get(), [&] {
             QVERIFY(QTest::qWaitForWindowExposed(&m_stage));
-            onTop = window->isUp() && m_stage.showsInTheMiddle(window.get());
+            onTop = QTest::qWaitFor([&] { return window->hasShown(); }, 20000) && window->isUp() &&
+                    m_stage.showsInTheMiddle(window.get());
             area = window->geometry();
             m_stage.resize(m_stage.width() / 2, m_stage.height() / 2);
             resized = window->geometry();
@@ -307,15 +309,16 @@ private slots:
         QVERIFY(ended.isNone()); // the system's close ended it
     }
 
-    // A missing or broken lesson file leaves the window white; the system's close still ends it.
-    void brokenLessonLeavesTheWindowEmpty_data()
+    // A missing or broken lesson file leaves the menu on the screen, not the loader's empty
+    // stage; the system's close still ends it.
+    void brokenLessonLeavesTheMenu_data()
     {
         QTest::addColumn<QString>("damage");
         QTest::newRow("missing") << "missing";
         QTest::newRow("corrupt") << "corrupt";
         QTest::newRow("plain movie, not shifted") << "plain";
     }
-    void brokenLessonLeavesTheWindowEmpty()
+    void brokenLessonLeavesTheMenu()
     {
         QFETCH(QString, damage);
         const QString path = m_tree.filePath(QStringLiteral("BAK/33.bak"));
@@ -351,8 +354,8 @@ private slots:
             window->close();
         });
         QVERIFY(!everShown);
-        QCOMPARE(mark, QColor(Qt::white));
-        QCOMPARE(stage, QColor(Qt::white));
+        QCOMPARE(mark, QColor(lessonscreen::Stage::menuColour));
+        QCOMPARE(stage, QColor(lessonscreen::Stage::menuColour));
         // The loader's report of the broken file is the only command.
         QCOMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0).at(0).toString(), QStringLiteral("veradane:lessonFailed"));
