@@ -147,6 +147,16 @@ private:
     std::atomic<double> m_longestGapMs{0};
 };
 
+// The player's message box has the X server's focus. Its title, "提示", may have the program's
+// name after it.
+bool boxHasFocus()
+{
+    const QString focus =
+        testsupport::xdotoolOutput({QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    return !focus.isEmpty() && testsupport::xdotoolOutput({QStringLiteral("getwindowname"), focus})
+                                   .startsWith(QStringLiteral("提示"));
+}
+
 // What the menu's first frame draws at stage (20, 100).
 const QColor kMenuBanner(0x1F, 0x3A, 0x5F);
 
@@ -192,14 +202,12 @@ private slots:
         watch.setStep(QStringLiteral("a missing lesson"));
         QVERIFY(QFile::remove(player.filePath(QStringLiteral("BAK/11.bak"))));
         QVERIFY(screen.clickEntry());
-        const QString box = testsupport::waitForFocusedWindow(QStringLiteral("提示"), 30000,
-                                                              player.process().processId());
-        QVERIFY2(!box.isEmpty(), "no message box for the missing lesson");
+        QVERIFY2(QTest::qWaitFor([] { return boxHasFocus(); }, 30000),
+                 "no message box for the missing lesson");
         // The box sits over the menu, as the student left it.
-        QVERIFY(lessonscreen::near(testsupport::screenPixel(banner), kMenuBanner));
+        const bool overTheMenu = lessonscreen::near(testsupport::screenPixel(banner), kMenuBanner);
         QVERIFY(testsupport::pressKeysToFocus(QStringLiteral("Return")));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return testsupport::visibleWindows(QStringLiteral("提示")).isEmpty(); }, 30000));
+        QVERIFY(QTest::qWaitFor([] { return !boxHasFocus(); }, 30000));
         QVERIFY(screen.menuShown());
 
         watch.stop();
@@ -207,9 +215,10 @@ private slots:
               watch.longestGapMs());
         const QStringList white = watch.whiteRuns();
         QVERIFY2(white.isEmpty(), qPrintable(white.join(QLatin1Char('\n'))));
+        QVERIFY2(overTheMenu, "the missing lesson's box is not over the menu");
 
         QVERIFY(screen.clickMenuQuit());
-        QVERIFY(player.process().waitForFinished(20000));
+        QVERIFY2(player.process().waitForFinished(20000), qPrintable(player.errors()));
         QCOMPARE(player.process().exitCode(), 0);
     }
 };
