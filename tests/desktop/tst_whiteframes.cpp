@@ -163,8 +163,8 @@ const QColor kMenuBanner(0x1F, 0x3A, 0x5F);
 } // namespace
 
 // The installed player on a bare X server, its screen read every few milliseconds through
-// the start, a lesson, 返回菜单 and a lesson whose file is missing: every frame is the menu, a
-// lesson, or the black around them, never a white picture.
+// the start, a lesson, the next one, 返回菜单 and a lesson whose file is missing: every frame is
+// the menu, a lesson, or the colour around and behind them, never a white picture.
 class TestWhiteFrames : public QObject
 {
     Q_OBJECT
@@ -194,9 +194,13 @@ private slots:
         QVERIFY(screen.clickEntry());
         QVERIFY(screen.lessonShown(11));
 
+        watch.setStep(QStringLiteral("the next lesson"));
+        QVERIFY(screen.press(lessonscreen::Button::Next));
+        QVERIFY(screen.lessonShown(12));
+
         watch.setStep(QStringLiteral("返回菜单"));
         QVERIFY(screen.press(lessonscreen::Button::Menu));
-        QVERIFY(screen.lessonGone(11));
+        QVERIFY(screen.lessonGone(12));
         QVERIFY(screen.menuShown());
 
         watch.setStep(QStringLiteral("a missing lesson"));
