@@ -4,7 +4,9 @@
 //
 // The player is watched from outside, as a user sees it: the bench reads the X screen until
 // the banner and the gold bar that the menu's first-frame script draws are on it. The anchor
-// page reports through its loopback server once the same pixels are on Ruffle's canvas.
+// page reports through its loopback server once the same pixels are on Ruffle's canvas. On
+// the way, where the banner goes: the first frame of the player's that is not white, and how
+// long that point was white before the menu.
 #include "Chromium.h"
 #include "HttpServer.h"
 #include "MenuScreen.h"
@@ -12,6 +14,7 @@
 #include "Stats.h"
 #include "XScreen.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -29,10 +32,17 @@
 
 namespace {
 
+// The bare screen's colour, set before the runs: Xvfb's woven root is white at every other
+// pixel, where a white frame of the player's could not be told from it.
+constexpr QRgb kBareScreen = 0x204020;
+constexpr QRgb kWhite = 0xFFFFFF;
+
 struct PlayerRun
 {
     double startupMs = -1;
     double memoryMiB = -1;
+    double firstFrameMs = -1; // the first of the player's frames that is not white
+    double whiteMs = 0;       // how long the stage's top left was white before the menu
 };
 
 PlayerRun runPlayer(const QString &program, QScreen *screen)
@@ -46,9 +56,18 @@ PlayerRun runPlayer(const QString &program, QScreen *screen)
     player.start(program, {});
     if (!player.waitForStarted())
         return run;
+    double last = 0;
     while (timer.elapsed() < 60000 && player.state() == QProcess::Running) {
-        if (bench::menuDrawn(screen)) {
-            run.startupMs = timer.nsecsElapsed() / 1e6;
+        QRgb banner = kBareScreen;
+        const bool drawn = bench::menuDrawn(screen, &banner);
+        const double now = timer.nsecsElapsed() / 1e6;
+        if (banner == kWhite)
+            run.whiteMs += now - last;
+        else if (run.firstFrameMs < 0 && banner != kBareScreen)
+            run.firstFrameMs = now;
+        last = now;
+        if (drawn) {
+            run.startupMs = now;
             break;
         }
         QThread::usleep(2000);
@@ -126,8 +145,12 @@ int main(int argc, char *argv[])
                  "\r\nUserName=sa\r\nUserPassword=bench\r\nDataBase=TovrelDemo\r\n");
     config.close();
 
+    QProcess::execute(QStringLiteral("xsetroot"),
+                      {QStringLiteral("-solid"), QColor(kBareScreen).name()});
     QList<double> startups;
     QList<double> memories;
+    QList<double> firstFrames;
+    QList<double> whites;
     for (int i = 0; i < runs; ++i) {
         const PlayerRun run = runPlayer(stage + QStringLiteral("VX590_Theory"), screen);
         if (run.startupMs < 0) {
@@ -136,8 +159,12 @@ int main(int argc, char *argv[])
         }
         startups.append(run.startupMs);
         memories.append(run.memoryMiB);
-        std::fprintf(stderr, "player run %d: %.0f ms, %.0f MiB\n", i + 1, run.startupMs,
-                     run.memoryMiB);
+        firstFrames.append(run.firstFrameMs);
+        whites.append(run.whiteMs);
+        std::fprintf(
+            stderr,
+            "player run %d: %.0f ms, %.0f MiB, first frame not white %.0f ms, white %.0f ms\n",
+            i + 1, run.startupMs, run.memoryMiB, run.firstFrameMs, run.whiteMs);
     }
 
     // The anchor gets the same Ruffle files, movie and font over loopback HTTP.
@@ -180,6 +207,8 @@ int main(int argc, char *argv[])
     const double anchor = bench::median(anchors);
     std::printf("player_startup_p50 %.0f ms\n", ours);
     std::printf("player_memory %.0f MiB\n", bench::median(memories));
+    std::printf("player_first_frame_p50 %.0f ms\n", bench::median(firstFrames));
+    std::printf("player_white_max %.0f ms\n", *std::max_element(whites.begin(), whites.end()));
     std::printf("anchor_startup_p50 %.0f ms\n", anchor);
     std::printf("startup_ratio %.2f\n", ours / anchor);
     std::printf("anchor_canvas_startup_p50 %.0f ms\n", bench::median(canvasAnchors));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <QRgb>
 #include <QUrl>
 
 class QScreen;
@@ -19,7 +20,7 @@ QUrl serveMenuAnchor(testsupport::HttpServer &server, const QString &page, const
                      const QString &stage);
 
 // The menu movie's first frame is on the screen: the banner and the gold bar below it that
-// its first-frame script draws.
-bool menuDrawn(QScreen *screen);
+// its first-frame script draws. banner: the colour found where the banner goes.
+bool menuDrawn(QScreen *screen, QRgb *banner = nullptr);
 
 } // namespace bench
