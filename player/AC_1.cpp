@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace player {
@@ -54,7 +55,7 @@ void TAC_1_Form::flsFSCommand(const QString &command, const QString &args)
         const bool first = !FShown;
         FShown = true;
         FShowTimer.stop();
-        if (first && FState == State::Up)
+        if (first && FState == State::Up && !FCovering)
             cover();
         emit lessonShown();
         return;
@@ -111,6 +112,7 @@ void TAC_1_Form::waitUnderneath()
         fls->setRole(QStringLiteral("waiting lesson player"));
         fls->setMemoryWatched(false);
     }
+    FCovering = false;
     lower();
     if (!isVisible())
         show();
@@ -121,20 +123,32 @@ void TAC_1_Form::present()
     if (FState == State::Up || FState == State::Ended)
         return;
     FState = State::Up;
+    FCovering = false;
     if (fls) {
         fls->setFocus();
         fls->watchForHang(true);
     }
-    if (FShown)
-        cover();
-    else
+    if (!FShown)
         FShowTimer.start();
+    // Over the menu the loader's stage would show until the lesson's first frame, so the menu
+    // stays until then. Over the lesson before, it covers at once: that one can start its
+    // loader again only once it is covered.
+    if (FShown || anotherLessonCovers())
+        cover();
+}
+
+bool TAC_1_Form::anotherLessonCovers() const
+{
+    const QList<TAC_1_Form *> lessons =
+        parentWidget()->findChildren<TAC_1_Form *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(lessons.begin(), lessons.end(), [this](const TAC_1_Form *other) {
+        return other != this && other->FCovering;
+    });
 }
 
 void TAC_1_Form::cover()
 {
-    // Until the lesson's first frame ran the loader shows only its stage: what was on the
-    // screen stays, and a lesson that fails leaves its message over it.
+    FCovering = true;
     if (!isVisible())
         show();
     raise();
@@ -170,6 +184,11 @@ void TAC_1_Form::fail(const QString &reason)
                  qUtf8Printable(FLessonFile.isEmpty() ? QStringLiteral("?") : FLessonFile),
                  qUtf8Printable(FFailure));
     FHost.setMinimizedLesson(nullptr);
+    // Its box comes over the menu, not over the loader's empty stage.
+    if (FCovering) {
+        FCovering = false;
+        lower();
+    }
     emit lessonFailed(FFailure);
     endLesson({});
 }
@@ -178,6 +197,10 @@ void TAC_1_Form::endLesson(const CourseCall &call)
 {
     if (FHost.minimizedLesson() == this)
         FHost.setMinimizedLesson(nullptr);
+    // A lesson that sends its command from its first frame ends before the loader tells that
+    // it shows: its frame is drawn, and it covers what was before until what follows it does.
+    if (FState == State::Up && !FCovering && !call.isNone())
+        cover();
     FState = State::Ended;
     FShowTimer.stop();
     if (fls) {

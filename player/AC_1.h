@@ -56,9 +56,10 @@ public:
     // player's renderer end before the lesson shows, the lesson is asked for again, once, of
     // the new page: the lesson file is not at fault.
     void ask(const QString &name, const QJsonArray &arguments);
-    // Covers the stage once the lesson shows, until the lesson ends, by a command, the system's
-    // close or a failure, which lessonEnded tells. A lesson that a command ended before this,
-    // or that ends before it shows, is not shown.
+    // Covers the stage until the lesson ends, by a command, the system's close or a failure,
+    // which lessonEnded tells: over the menu once the lesson shows, over another lesson at
+    // once. A lesson that a command ended before this is not shown; one that fails leaves its
+    // message over the menu.
     void present();
     // On the screen as a lesson: from present() until the lesson ends.
     bool isUp() const { return FState == State::Up; }
@@ -75,7 +76,7 @@ public:
 signals:
     // The loader put the lesson movie on its stage: from now it takes every press.
     void lessonShown();
-    // On the screen, above the menu: once the lesson shows.
+    // On the screen, above the menu.
     void presented();
     // The lesson taken by begin() ended: call is the command that ended it, the empty call
     // when the system's close or a failure did. Up to now, the window stays on the screen
@@ -96,6 +97,7 @@ private:
     enum class State { Waiting, Taken, Up, Ended };
 
     void cover();
+    bool anotherLessonCovers() const;
     void endLesson(const CourseCall &call);
     void fail(const QString &reason);
 
@@ -109,6 +111,7 @@ private:
     bool FAskedAgain = false;
     QString FFailure;
     bool FShown = false;
+    bool FCovering = false; // raised over the stage since present()
     bool FRendererEnded = false;
 };
 
