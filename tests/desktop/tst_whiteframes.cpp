@@ -163,7 +163,7 @@ const QColor kMenuBanner(0x1F, 0x3A, 0x5F);
 } // namespace
 
 // The installed player on a bare X server, its screen read every few milliseconds through
-// the start, a lesson, the next one, 返回菜单 and a lesson whose file is missing: every frame is
+// the start, a lesson, the next one, 返回菜单 and lessons whose files are missing: every frame is
 // the menu, a lesson, or the colour around and behind them, never a white picture.
 class TestWhiteFrames : public QObject
 {
@@ -203,23 +203,37 @@ private slots:
         QVERIFY(screen.lessonGone(12));
         QVERIFY(screen.menuShown());
 
+        // A missing lesson's box sits over the menu, as the student left it; its OK brings back
+        // the menu.
+        QStringList notOverTheMenu;
+        auto answerBox = [&](const QString &step) {
+            if (!QTest::qWaitFor([] { return boxHasFocus(); }, 30000))
+                return false;
+            if (!lessonscreen::near(testsupport::screenPixel(banner), kMenuBanner))
+                notOverTheMenu << step;
+            return testsupport::pressKeysToFocus(QStringLiteral("Return")) &&
+                   QTest::qWaitFor([] { return !boxHasFocus(); }, 30000) && screen.menuShown();
+        };
+
+        watch.setStep(QStringLiteral("a missing next lesson"));
+        QVERIFY(QFile::remove(player.filePath(QStringLiteral("BAK/12.bak"))));
+        QVERIFY(screen.clickEntry());
+        QVERIFY(screen.lessonShown(11));
+        QVERIFY(screen.press(lessonscreen::Button::Next));
+        QVERIFY2(answerBox(QStringLiteral("a missing next lesson")), "no box for lesson 12");
+
         watch.setStep(QStringLiteral("a missing lesson"));
         QVERIFY(QFile::remove(player.filePath(QStringLiteral("BAK/11.bak"))));
         QVERIFY(screen.clickEntry());
-        QVERIFY2(QTest::qWaitFor([] { return boxHasFocus(); }, 30000),
-                 "no message box for the missing lesson");
-        // The box sits over the menu, as the student left it.
-        const bool overTheMenu = lessonscreen::near(testsupport::screenPixel(banner), kMenuBanner);
-        QVERIFY(testsupport::pressKeysToFocus(QStringLiteral("Return")));
-        QVERIFY(QTest::qWaitFor([] { return !boxHasFocus(); }, 30000));
-        QVERIFY(screen.menuShown());
+        QVERIFY2(answerBox(QStringLiteral("a missing lesson")), "no box for lesson 11");
 
         watch.stop();
         qInfo("%d samples of the screen, at most %.0f ms apart", watch.samples(),
               watch.longestGapMs());
         const QStringList white = watch.whiteRuns();
         QVERIFY2(white.isEmpty(), qPrintable(white.join(QLatin1Char('\n'))));
-        QVERIFY2(overTheMenu, "the missing lesson's box is not over the menu");
+        QVERIFY2(notOverTheMenu.isEmpty(), qPrintable(QStringLiteral("a box not over the menu: ") +
+                                                      notOverTheMenu.join(", ")));
 
         QVERIFY(screen.clickMenuQuit());
         QVERIFY2(player.process().waitForFinished(20000), qPrintable(player.errors()));
