@@ -18,6 +18,11 @@ import flash.utils.Endian;
 // A lesson file that cannot be read or holds no movie is reported with the fscommand
 // "veradane:lessonFailed", its argument saying why. (Ruffle 0.6.0 sends no
 // UncaughtErrorEvent for a loaded movie's errors; the host hears of those from Ruffle.)
+// Before that, the host may name the lesson likely to come through prepare: its file is read
+// and unshifted while the loader waits, and reported with "veradane:prepared" (or
+// "veradane:prepareFailed", why in the argument); mySetText of that file then only shows it.
+// Nothing of the lesson runs before mySetText, and a prepared file that could not be read is
+// read again for mySetText, which reports its failure as for any other file.
 class Load1 {
 	#if !lesson_prefix_length
 	#error "build with -D lesson_prefix_length=N, the packer's prefix length"
@@ -30,12 +35,22 @@ class Load1 {
 	static var shown = false;
 	static var frameRate:Float;
 	static var lessonColour:Null<Int>;
+	static var asked = false;
+	static var requested:String; // mySetText's path
+	// The file being prepared as the host named it, its key, and once read its movie and
+	// background colour.
+	static var preparedPath:String;
+	static var preparedKey:String;
+	static var preparing:URLLoader;
+	static var preparedMovie:ByteArray;
+	static var preparedColour:Null<Int>;
 
 	static function main() {
 		// Haxe's start-up pins the stage to the top left; the host's ShowAll centres it.
 		flash.Lib.current.stage.align = cast "";
 		frameRate = flash.Lib.current.stage.frameRate;
 		ExternalInterface.addCallback("mySetText", mySetText);
+		ExternalInterface.addCallback("prepare", prepare);
 		urlLoader = new URLLoader();
 		urlLoader.addEventListener(IOErrorEvent.IO_ERROR, onReadFailed);
 		urlLoader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onReadFailed);
@@ -48,6 +63,20 @@ class Load1 {
 		// loader's own rate that frame was up to a whole 1/24 s away. Until the lesson has
 		// shown, the loader's frames come as often as the screen's.
 		flash.Lib.current.stage.frameRate = 60;
+		asked = true;
+		requested = path;
+		if (preparedKey != null && preparedKey == key(path)) {
+			if (preparedMovie != null)
+				show(preparedMovie, preparedColour);
+			// else its bytes are on their way: onPrepared shows them.
+			preparedMovie = null;
+			return;
+		}
+		dropPrepared();
+		read(path);
+	}
+
+	static function read(path:String):Void {
 		// Only the request needs the name: a text field holding it cost glyph lookups in the
 		// CJK face at every lesson.
 		urlLoader.dataFormat = URLLoaderDataFormat.BINARY;
@@ -55,20 +84,100 @@ class Load1 {
 		urlLoader.load(new URLRequest(path));
 	}
 
+	// The path as the host's folder names it: the request's "BAK\\11.bak " is "BAK/11.bak".
+	static function key(path:String):String {
+		var name = StringTools.replace(StringTools.trim(path), "\\", "/");
+		while (name.indexOf("//") >= 0)
+			name = StringTools.replace(name, "//", "/");
+		return name;
+	}
+
+	static function prepare(path:String):Void {
+		if (asked)
+			return;
+		dropPrepared();
+		preparedPath = path;
+		preparedKey = key(path);
+		preparing = new URLLoader();
+		preparing.dataFormat = URLLoaderDataFormat.BINARY;
+		preparing.addEventListener(Event.COMPLETE, onPrepared);
+		preparing.addEventListener(IOErrorEvent.IO_ERROR, onPrepareFailed);
+		preparing.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onPrepareFailed);
+		preparing.load(new URLRequest(path));
+	}
+
+	static function onPrepared(event:Event):Void {
+		if (event.target != preparing)
+			return;
+		preparing = null;
+		var bytes:ByteArray = cast(event.target, URLLoader).data;
+		unshift(bytes);
+		if (!isMovie(bytes)) {
+			prepareFailed("the lesson file holds no Flash movie");
+			return;
+		}
+		var colour = backgroundColour(bytes);
+		if (asked) {
+			preparedMovie = null;
+			show(bytes, colour);
+			return;
+		}
+		preparedMovie = bytes;
+		preparedColour = colour;
+		flash.Lib.fscommand("veradane:prepared", preparedPath);
+	}
+
+	static function onPrepareFailed(event:ErrorEvent):Void {
+		if (event.target != preparing)
+			return;
+		preparing = null;
+		prepareFailed("the lesson file cannot be read: " + event.text);
+	}
+
+	// The file is read again when asked for; that read reports what is wrong with it.
+	static function prepareFailed(reason:String):Void {
+		dropPrepared();
+		if (asked)
+			read(requested);
+		else
+			flash.Lib.fscommand("veradane:prepareFailed", reason);
+	}
+
+	static function dropPrepared():Void {
+		if (preparing != null) {
+			preparing.removeEventListener(Event.COMPLETE, onPrepared);
+			preparing.removeEventListener(IOErrorEvent.IO_ERROR, onPrepareFailed);
+			preparing.removeEventListener(SecurityErrorEvent.SECURITY_ERROR, onPrepareFailed);
+		}
+		preparing = null;
+		preparedPath = null;
+		preparedKey = null;
+		preparedMovie = null;
+		preparedColour = null;
+	}
+
 	static function onLoaded(event:Event):Void {
 		var bytes:ByteArray = cast(event.target, URLLoader).data;
-		var length:Int = bytes.length;
-		var n = length < PREFIX_LENGTH ? length : PREFIX_LENGTH;
-		bytes.position = 0;
-		for (i in 0...n)
-			bytes.writeByte((bytes[i] - i) & 0xFF);
+		unshift(bytes);
 		// Ruffle takes bytes that are no movie without a word and never completes them.
 		if (!isMovie(bytes)) {
 			fail("the lesson file holds no Flash movie");
 			return;
 		}
+		show(bytes, backgroundColour(bytes));
+	}
+
+	static function unshift(bytes:ByteArray):Void {
+		var length:Int = bytes.length;
+		var n = length < PREFIX_LENGTH ? length : PREFIX_LENGTH;
+		bytes.position = 0;
+		for (i in 0...n)
+			bytes.writeByte((bytes[i] - i) & 0xFF);
+	}
+
+	static function show(bytes:ByteArray, colour:Null<Int>):Void {
 		// Shown with the lesson's first frame: until then the stage keeps the host's colour.
-		lessonColour = backgroundColour(bytes);
+		lessonColour = colour;
 		loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onBytesFailed);
 		// The loader, not its content: a loader of SWF 10 or later may not move an
