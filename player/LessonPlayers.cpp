@@ -2,18 +2,25 @@
 #include "LessonPlayers.h"
 
 #include "AC_1.h"
+#include "course/LessonTable.h"
 #include "player/flash/CourseSchemeHandler.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace player {
 
 const QString LessonPlayers::loaderMovie = QStringLiteral(":/movies/Load1.swf");
+const QString LessonPlayers::preparedCommand = QStringLiteral("veradane:prepared");
+const QString LessonPlayers::prepareFailedCommand = QStringLiteral("veradane:prepareFailed");
 
 LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings,
                              LessonHost &host, QWidget *stage, int poolSize, QObject *parent)
     : QObject(parent), m_folder(folder), m_settings(settings), m_host(host), m_stage(stage),
-      m_poolSize(poolSize), m_showTimeoutMs(TAC_1_Form::defaultShowTimeoutMs)
+      m_poolSize(poolSize), m_showTimeoutMs(TAC_1_Form::defaultShowTimeoutMs),
+      m_nextLesson(lessonAfter(QString()))
 {
     m_restartTimer.setSingleShot(true);
     m_restartTimer.setInterval(restartDelayMs);
@@ -35,9 +42,25 @@ QList<TAC_1_Form *> LessonPlayers::windows() const
     return m_stage->findChildren<TAC_1_Form *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+QString LessonPlayers::lessonAfter(const QString &file)
+{
+    const QList<int> codes = lessons::lessonCodes();
+    if (codes.isEmpty())
+        return {};
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (file == lessons::lessonFilePath(codes.at(i)))
+            return lessons::lessonFilePath(codes.at((i + 1) % codes.size()));
+    }
+    return lessons::lessonFilePath(codes.first());
+}
+
 TAC_1_Form *LessonPlayers::take(const QString &file)
 {
     TAC_1_Form *window = nullptr;
+    for (int i = 0; i < m_pool.size() && !window && !file.isEmpty(); ++i) {
+        if (m_preparedFile.value(m_pool.at(i)) == file && m_pool.at(i)->player()->isMovieReady())
+            window = m_pool.takeAt(i);
+    }
     for (int i = 0; i < m_pool.size() && !window; ++i) {
         if (m_pool.at(i)->player()->isMovieReady())
             window = m_pool.takeAt(i);
@@ -51,6 +74,10 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
     // The lesson before may still cover the screen: the other site than its.
     if (!window)
         window = create(nextSite());
+    m_takenPrepared = m_ready.contains(window) && m_preparedFile.value(window) == file;
+    forget(window);
+    if (!file.isEmpty())
+        m_nextLesson = lessonAfter(file);
     m_lastSite = window->player()->site();
     window->setShowTimeout(m_showTimeoutMs);
     if (!file.isEmpty())
@@ -122,6 +149,13 @@ void LessonPlayers::restartFinished()
         window->player()->gotoFrame(QStringLiteral("_root"), 0);
         m_pool.append(window);
     }
+    // A waiting loader that prepared another lesson than the next starts again, to prepare it.
+    for (TAC_1_Form *window : std::as_const(m_pool)) {
+        if (m_preparedFile.contains(window) && m_preparedFile.value(window) != m_nextLesson) {
+            forget(window);
+            window->player()->gotoFrame(QStringLiteral("_root"), 0);
+        }
+    }
     // A failed lesson's window is made anew as far as the pool is short of it.
     for (; m_replacements > 0; --m_replacements) {
         if (m_pool.size() < m_poolSize)
@@ -159,19 +193,18 @@ TAC_1_Form *LessonPlayers::create(const QString &site)
     settings.site = site;
     auto *fls = new FlashPlayer(loaderMovie, settings, m_folder);
     auto *window = new TAC_1_Form(fls, m_host, m_stage);
-    // Once its loader runs it waits for its lesson without playing or drawing, a few frames
-    // later: suspended on its first frame, it ran its next lesson's first frame one frame
-    // late.
+    // Once its loader runs it prepares the next lesson and waits for its request without
+    // playing or drawing, a few frames later: suspended on its first frame, it ran its next
+    // lesson's first frame one frame late.
     connect(fls, &FlashPlayer::movieReady, window, [this, window] {
-        QTimer::singleShot(suspendDelayMs, window, [this, window] {
-            if (!m_pool.contains(window) || !window->player()->isMovieReady())
-                return;
-            if (lessonUp())
-                window->player()->suspend();
-            else
-                window->player()->suspendHidden();
-        });
+        // A loader started anew holds nothing it prepared.
+        forget(window);
+        QTimer::singleShot(suspendDelayMs, window, [this, window] { settle(window); });
     });
+    connect(fls, &FlashPlayer::fsCommand, this,
+            [this, window](const QString &command, const QString &args) {
+                onPrepared(window, command, args);
+            });
     // The next lesson covers the one before, which may then leave and start its loader again.
     connect(window, &TAC_1_Form::presented, this, &LessonPlayers::uncover);
     connect(window, &TAC_1_Form::lessonShown, this, &LessonPlayers::scheduleRestart);
@@ -179,8 +212,73 @@ TAC_1_Form *LessonPlayers::create(const QString &site)
     return window;
 }
 
+void LessonPlayers::settle(TAC_1_Form *window)
+{
+    if (!m_pool.contains(window) || !window->player()->isMovieReady())
+        return;
+    if (!mayPrepare(window)) {
+        suspendWaiting(window);
+        return;
+    }
+    m_preparedFile.insert(window, m_nextLesson);
+    m_preparing.insert(window);
+    // A loader that never answers stops playing all the same.
+    QTimer::singleShot(m_settings.callTimeoutMs, window, [this, window] {
+        if (m_preparing.remove(window))
+            suspendWaiting(window);
+    });
+    window->player()->call(QStringLiteral("prepare"), QJsonArray{m_nextLesson});
+}
+
+bool LessonPlayers::mayPrepare(const TAC_1_Form *window) const
+{
+    if (!m_prepareNext || m_nextLesson.isEmpty())
+        return false;
+    const QList<TAC_1_Form *> all = windows();
+    return std::none_of(all.begin(), all.end(), [window](const TAC_1_Form *w) {
+        return w != window && w->isUp() && w->player()->site() == window->player()->site();
+    });
+}
+
+void LessonPlayers::onPrepared(TAC_1_Form *window, const QString &command, const QString &args)
+{
+    const bool ok = command == preparedCommand;
+    if ((!ok && command != prepareFailedCommand) || !m_preparing.remove(window))
+        return;
+    const QString file = m_preparedFile.value(window);
+    if (ok) {
+        m_ready.insert(window);
+    } else {
+        m_preparedFile.remove(window);
+        std::fprintf(stderr, "VX590_Theory: lesson %s could not be prepared: %s\n",
+                     qUtf8Printable(file), qUtf8Printable(args));
+    }
+    emit lessonPrepared(file, ok);
+    suspendWaiting(window);
+}
+
+void LessonPlayers::suspendWaiting(TAC_1_Form *window)
+{
+    if (!m_pool.contains(window) || !window->player()->isMovieReady())
+        return;
+    // Hidden from Chromium at the menu, where it costs nothing then; while a lesson is up,
+    // visible, so that it shows the next lesson's first frame at once.
+    if (lessonUp())
+        window->player()->suspend();
+    else
+        window->player()->suspendHidden();
+}
+
+void LessonPlayers::forget(TAC_1_Form *window)
+{
+    m_preparedFile.remove(window);
+    m_preparing.remove(window);
+    m_ready.remove(window);
+}
+
 void LessonPlayers::release(TAC_1_Form *window)
 {
+    forget(window);
     window->player()->release();
     delete window;
 }

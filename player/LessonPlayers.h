@@ -3,9 +3,11 @@
 
 #include "player/flash/FlashPlayer.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -26,6 +28,13 @@ class TAC_1_Form;
 // the lesson's first frames have run (restartDelayMs after it showed), so as not to compete
 // with them. Neither is the menu's site: a lesson that hangs or crashes its renderer leaves
 // the menu's running. At the menu one window waits, and the other site's renderer ends.
+//
+// The course's order is known: the menu opens the first lesson, and after a lesson comes the
+// next one of the course. So a waiting window's loader reads and unshifts that lesson's file
+// as soon as it waits (prepare in Load1), and a request for it only has to show it; any other
+// lesson takes a window as before, whose loader drops what it prepared. A loader prepares on
+// the other site than the lesson up only: what it holds then is not in the renderer whose
+// growth bounds the lesson shown.
 class LessonPlayers : public QObject
 {
     Q_OBJECT
@@ -39,10 +48,15 @@ public:
     // From a lesson's first frame to the restart of the loaders it uncovered: a few frames of
     // the lesson's own on the screen first.
     static constexpr int restartDelayMs = 50;
-    // From a waiting loader's first frame to its suspension: hidden from Chromium at the menu,
-    // where it costs nothing then; while a lesson is up, visible, so that it shows the next
-    // lesson's first frame at once.
+    // From a waiting loader's first frame to its preparing the next lesson, or to its
+    // suspension when it does not: hidden from Chromium at the menu, where it costs nothing
+    // then; while a lesson is up, visible, so that it shows the next lesson's first frame at
+    // once.
     static constexpr int suspendDelayMs = 100;
+    // The loader's fscommands about the lesson it prepares; the argument of the first is the
+    // file, of the second why it failed.
+    static const QString preparedCommand;
+    static const QString prepareFailedCommand;
 
     // stage: the widget that the lesson windows cover when up and wait under otherwise.
     LessonPlayers(const QString &folder, const FlashPlayer::Settings &settings, LessonHost &host,
@@ -72,10 +86,21 @@ public:
     QList<TAC_1_Form *> windows() const;
     // The bound on a lesson's showing given to the windows taken from now on.
     void setShowTimeout(int ms) { m_showTimeoutMs = ms; }
+    // Whether waiting loaders prepare the next lesson (on by default); from their next start.
+    void setPrepareNext(bool on) { m_prepareNext = on; }
+    // The lesson file expected next ("BAK/11.bak" first), which waiting loaders prepare.
+    QString nextLesson() const { return m_nextLesson; }
+    // The lesson of the course after file; the first after the last, where the course starts
+    // again, and after a file that is none of the course's.
+    static QString lessonAfter(const QString &file);
+    // The window taken last had its lesson prepared and read.
+    bool takenPrepared() const { return m_takenPrepared; }
 
 signals:
     // A lesson window took this player, before the lesson's request.
     void taken(FlashPlayer *player);
+    // A waiting loader read the lesson of file (ok), or could not.
+    void lessonPrepared(const QString &file, bool ok);
 
 private:
     TAC_1_Form *create(const QString &site);
@@ -84,6 +109,13 @@ private:
     void release(TAC_1_Form *window);
     void scheduleRestart();
     bool lessonUp() const;
+    // Once a waiting loader started: it prepares the next lesson when it may, and then, or at
+    // once, stops playing and drawing.
+    void settle(TAC_1_Form *window);
+    bool mayPrepare(const TAC_1_Form *window) const;
+    void onPrepared(TAC_1_Form *window, const QString &command, const QString &args);
+    void suspendWaiting(TAC_1_Form *window);
+    void forget(TAC_1_Form *window);
 
     QString m_folder;
     FlashPlayer::Settings m_settings;
@@ -97,6 +129,14 @@ private:
     QList<TAC_1_Form *> m_covering; // finished, still on the screen
     QTimer m_restartTimer;
     QString m_lastSite; // of the window taken last
+    bool m_prepareNext = true;
+    QString m_nextLesson;
+    // The lesson each waiting window's loader was asked to prepare, and which of them have
+    // not answered yet or have read it.
+    QHash<const TAC_1_Form *, QString> m_preparedFile;
+    QSet<const TAC_1_Form *> m_preparing;
+    QSet<const TAC_1_Form *> m_ready;
+    bool m_takenPrepared = false;
 };
 
 } // namespace player

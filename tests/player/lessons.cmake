@@ -17,6 +17,9 @@ veradane_add_test(tst_dispatch SOURCES tst_dispatch.cpp LIBRARIES veradane_playe
 
 veradane_add_test(tst_lessonwindow SOURCES tst_lessonwindow.cpp
                   LIBRARIES veradane_player FIXTURES stage TIMEOUT 300 WEB)
+# The next lesson read by the waiting loader before its request.
+veradane_add_test(tst_lessonprepared SOURCES tst_lessonprepared.cpp
+                  LIBRARIES veradane_player FIXTURES stage TIMEOUT 300 WEB)
 
 # The installed player and course, driven from outside with the mouse, watched on the screen.
 veradane_add_test(tst_coursewalk SOURCES tst_coursewalk.cpp
