@@ -74,7 +74,7 @@ TAC_1_Form *LessonPlayers::take(const QString &file)
     // The lesson before may still cover the screen: the other site than its.
     if (!window)
         window = create(nextSite());
-    m_takenPrepared = m_ready.contains(window) && m_preparedFile.value(window) == file;
+    m_takenPrepared = !file.isEmpty() && m_preparedFile.value(window) == file;
     forget(window);
     if (!file.isEmpty())
         m_nextLesson = lessonAfter(file);

@@ -93,7 +93,7 @@ public:
     // The lesson of the course after file; the first after the last, where the course starts
     // again, and after a file that is none of the course's.
     static QString lessonAfter(const QString &file);
-    // The window taken last had its lesson prepared and read.
+    // The window taken last had its loader prepare its lesson: read it, or reading it still.
     bool takenPrepared() const { return m_takenPrepared; }
 
 signals:

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// bench_lesson_switch b2b|dwell [--switches N] [--lesson-size MB] [--memory-every N]
-// [--memory-log FILE], or bench_lesson_switch anchor CHROMIUM (see run.sh): lesson switches in
-// the player's main window, the memory of the process tree over them, and the Chromium anchor.
-// --lesson-size makes every lesson a movie of about MB MiB, its first frame holding that much
-// binary data, as a lesson with big pictures would. The tree's memory is sampled every N
+// bench_lesson_switch b2b|dwell [--switches N] [--lesson-size MB] [--order course|skip]
+// [--no-prepare] [--memory-every N] [--memory-log FILE], or bench_lesson_switch anchor CHROMIUM
+// (see run.sh): lesson switches in the player's main window, the memory of the process tree over
+// them, and the Chromium anchor. --lesson-size makes every lesson a movie of about MB MiB, its
+// first frame holding that much binary data, as a lesson with big pictures would. --order skip
+// puts in each lesson's file the lesson after it, so that every lesson asks for the one after
+// the next and never for the one that the waiting loader prepared; --no-prepare has the waiting
+// loaders prepare nothing. The tree's memory is sampled every N
 // switches (10) from the 20th on (MemoryTrend.h); --memory-log writes each sample of each
 // process to FILE.
 //
@@ -184,14 +187,18 @@ QByteArray padded(const QByteArray &movie, int megabytes)
     return out;
 }
 
-// A copy of course (its BAK folder) in dir with every lesson padded to about megabytes MiB.
-bool writePaddedCourse(const QString &course, const QString &dir, int megabytes)
+// A copy of course (its BAK folder) in dir with every lesson padded to about megabytes MiB
+// (none: as it is); skip: each lesson's file holding the course's next lesson.
+bool writeCourse(const QString &course, const QString &dir, int megabytes, bool skip)
 {
     if (!QDir().mkpath(dir + QStringLiteral("/BAK")))
         return false;
     for (const int code : lessons::lessonCodes()) {
         const QString name = lessons::lessonFilePath(code);
-        const QByteArray movie = padded(lessons::unshiftLesson(readFile(course + name)), megabytes);
+        const QString source = skip ? player::LessonPlayers::lessonAfter(name) : name;
+        QByteArray movie = lessons::unshiftLesson(readFile(course + source));
+        if (megabytes > 0)
+            movie = padded(movie, megabytes);
         QFile out(dir + QLatin1Char('/') + name);
         if (movie.isEmpty() || !out.open(QIODevice::WriteOnly) ||
             out.write(lessons::shiftLesson(movie)) != movie.size())
@@ -208,6 +215,7 @@ struct Figures
     // loader was ready then.
     QList<double> takeMs;
     int takenReady = 0;
+    int takenPrepared = 0; // the lesson asked for was the one its loader had read
     int stalls = 0;
     bool completed = false;
     // Told of each switch measured.
@@ -219,7 +227,8 @@ class SwitchRun
 {
 public:
     SwitchRun(player::TMain_Form &window, bool marked, int switches)
-        : m_marked(marked), m_switches(switches), m_maxStalls(qMax(3, switches / 10))
+        : m_players(window.lessonPlayers()), m_marked(marked), m_switches(switches),
+          m_maxStalls(qMax(3, switches / 10))
     {
         m_clock.start();
         m_watchdog.setSingleShot(true);
@@ -239,23 +248,26 @@ private:
         QObject::disconnect(m_commands);
         m_lesson = lesson;
         m_takenReady = lesson->isMovieReady();
+        m_takenPrepared = m_players->takenPrepared();
         m_takenNs = m_clock.nsecsElapsed();
         m_lessonShown = false;
         m_lessonDone = false;
-        m_commands = QObject::connect(lesson, &player::FlashPlayer::fsCommand,
-                                      [this](const QString &command) {
-                                          // The loader's own report is not the lesson's.
-                                          if (command == player::TAC_1_Form::lessonShownCommand)
-                                              return;
-                                          if (!m_marked) {
-                                              shown();
-                                              next();
-                                          } else if (command == QLatin1String("FirstFrame")) {
-                                              shown();
-                                          } else {
-                                              next();
-                                          }
-                                      });
+        m_commands = QObject::connect(
+            lesson, &player::FlashPlayer::fsCommand, [this](const QString &command) {
+                // The loader's own reports are not the lesson's.
+                if (command == player::TAC_1_Form::lessonShownCommand ||
+                    command == player::LessonPlayers::preparedCommand ||
+                    command == player::LessonPlayers::prepareFailedCommand)
+                    return;
+                if (!m_marked) {
+                    shown();
+                    next();
+                } else if (command == QLatin1String("FirstFrame")) {
+                    shown();
+                } else {
+                    next();
+                }
+            });
         m_watchdog.start(kStallMs);
     }
 
@@ -287,6 +299,7 @@ private:
         figures.switchMs.append((endNs - m_nextNs) / 1e6);
         figures.takeMs.append((m_takenNs - m_nextNs) / 1e6);
         figures.takenReady += m_takenReady ? 1 : 0;
+        figures.takenPrepared += m_takenPrepared ? 1 : 0;
         if (figures.memory)
             figures.memory->switched(int(figures.switchMs.size()));
         if (figures.switchMs.size() == m_switches) {
@@ -336,6 +349,7 @@ private:
         QCoreApplication::exit(0);
     }
 
+    player::LessonPlayers *m_players;
     const bool m_marked;
     const int m_switches;
     const int m_maxStalls;
@@ -344,6 +358,7 @@ private:
     QPointer<player::FlashPlayer> m_lesson;
     QMetaObject::Connection m_commands;
     bool m_takenReady = false;
+    bool m_takenPrepared = false;
     qint64 m_takenNs = 0;
     bool m_lessonShown = false;
     bool m_lessonDone = false;
@@ -366,6 +381,7 @@ void printFigures(const Figures &figures, bool dwell, int lessonMiB)
     std::printf("%s_max %.0f ms\n", name, bench::percentile(figures.switchMs, 1.0));
     std::printf("%s_take_p50 %.0f ms\n", name, bench::percentile(figures.takeMs, 0.50));
     std::printf("%s_taken_ready %d switches\n", name, figures.takenReady);
+    std::printf("%s_taken_prepared %d switches\n", name, figures.takenPrepared);
     if (dwell)
         std::printf("%s_hold_p50 %.0f ms\n", name, bench::percentile(figures.holdMs, 0.50));
     std::fflush(stdout);
@@ -382,12 +398,20 @@ int main(int argc, char *argv[])
     int lessonMiB = 0;
     int memoryEvery = 10;
     QString memoryLog;
+    bool skip = false;
+    bool prepareNext = true;
     bool usage = argc < 2 || (mode != "b2b" && mode != "dwell" && mode != "anchor") ||
                  (mode == "anchor" && argc < 3);
     for (int i = 2; mode != "anchor" && i < argc && !usage; i += 2) {
         const QByteArray option(argv[i]);
         const int value = i + 1 < argc ? atoi(argv[i + 1]) : 0;
-        if (option == "--switches" && value > 20)
+        const QByteArray text = i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
+        if (option == "--no-prepare") {
+            prepareNext = false;
+            --i;
+        } else if (option == "--order" && (text == "course" || text == "skip"))
+            skip = text == "skip";
+        else if (option == "--switches" && value > 20)
             switches = value;
         else if (option == "--lesson-size" && value > 0)
             lessonMiB = value;
@@ -401,7 +425,8 @@ int main(int argc, char *argv[])
     if (usage) {
         std::fprintf(stderr,
                      "usage: %s b2b|dwell [--switches N (over 20; 200)] [--lesson-size MB] "
-                     "[--memory-every N (10)] [--memory-log FILE], or %s anchor CHROMIUM\n",
+                     "[--order course|skip] [--no-prepare] [--memory-every N (10)] "
+                     "[--memory-log FILE], or %s anchor CHROMIUM\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -418,8 +443,8 @@ int main(int argc, char *argv[])
     QString course =
         dwell ? QStringLiteral(VERADANE_BENCH_DWELL_COURSE) : QStringLiteral(VERADANE_BENCH_COURSE);
     QTemporaryDir paddedCourse;
-    if (lessonMiB > 0) {
-        if (!writePaddedCourse(course, paddedCourse.path(), lessonMiB)) {
+    if (lessonMiB > 0 || skip) {
+        if (!writeCourse(course, paddedCourse.path(), lessonMiB, skip)) {
             std::fprintf(stderr, "cannot write lessons of %d MiB in %s\n", lessonMiB,
                          qPrintable(paddedCourse.path()));
             return 1;
@@ -430,6 +455,7 @@ int main(int argc, char *argv[])
     player::FlashPlayer::Settings settings;
     settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
     player::TMain_Form window(course, player::TMain_Form::menuMovie, settings);
+    window.lessonPlayers()->setPrepareNext(prepareNext);
     window.show();
     SwitchRun run(window, dwell, switches);
     bench::MemoryTrend memory(switches, memoryEvery);
@@ -446,6 +472,10 @@ int main(int argc, char *argv[])
 
     if (dwell)
         std::printf("lesson_switch_dwell_ms %d ms\n", VERADANE_BENCH_DWELL_MS);
+    std::printf("%s_order %s\n", dwell ? "lesson_switch_dwell" : "lesson_switch",
+                skip          ? "skip"
+                : prepareNext ? "course"
+                              : "course_unprepared");
     memory.finish();
     printFigures(run.figures, dwell, lessonMiB);
     memory.printProcesses(stderr);
