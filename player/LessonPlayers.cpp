@@ -246,9 +246,7 @@ void LessonPlayers::onPrepared(TAC_1_Form *window, const QString &command, const
     if ((!ok && command != prepareFailedCommand) || !m_preparing.remove(window))
         return;
     const QString file = m_preparedFile.value(window);
-    if (ok) {
-        m_ready.insert(window);
-    } else {
+    if (!ok) {
         m_preparedFile.remove(window);
         std::fprintf(stderr, "VX590_Theory: lesson %s could not be prepared: %s\n",
                      qUtf8Printable(file), qUtf8Printable(args));
@@ -273,7 +271,6 @@ void LessonPlayers::forget(TAC_1_Form *window)
 {
     m_preparedFile.remove(window);
     m_preparing.remove(window);
-    m_ready.remove(window);
 }
 
 void LessonPlayers::release(TAC_1_Form *window)

@@ -131,11 +131,10 @@ private:
     QString m_lastSite; // of the window taken last
     bool m_prepareNext = true;
     QString m_nextLesson;
-    // The lesson each waiting window's loader was asked to prepare, and which of them have
-    // not answered yet or have read it.
+    // The lesson each waiting window's loader was asked to prepare and did not fail to read,
+    // and which of them have not answered yet.
     QHash<const TAC_1_Form *, QString> m_preparedFile;
     QSet<const TAC_1_Form *> m_preparing;
-    QSet<const TAC_1_Form *> m_ready;
     bool m_takenPrepared = false;
 };
 
