@@ -11,7 +11,6 @@ import flash.net.URLRequest;
 import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
 import flash.utils.ByteArray;
-import flash.utils.Endian;
 
 // The lesson loader: the host names a lesson file through mySetText; the file's
 // shifted prefix is undone in place and the movie is shown inside this one.
@@ -152,6 +151,9 @@ class Load1 {
 		preparing = null;
 		preparedPath = null;
 		preparedKey = null;
+		// Its memory at once, for the lesson read in its place.
+		if (preparedMovie != null)
+			preparedMovie.clear();
 		preparedMovie = null;
 		preparedColour = null;
 	}
@@ -233,24 +235,31 @@ class Load1 {
 
 	// The colour of the lesson's SetBackgroundColor tag, shown behind it in place of ours;
 	// null when it has none before its first frame or cannot be read (LZMA-compressed movies).
+	// An uncompressed movie is read where it is: a copy of a big lesson's bytes cost its switch
+	// the copy and as much memory again.
 	static function backgroundColour(movie:ByteArray):Null<Int> {
+		if (movie[0] == "F".code)
+			return colourTag(movie, 8);
+		if (movie[0] != "C".code)
+			return null;
 		var body = new ByteArray();
-		body.endian = Endian.LITTLE_ENDIAN;
 		body.writeBytes(movie, 8);
-		if (movie[0] == "C".code) {
-			try {
-				body.uncompress();
-			} catch (e:Dynamic) {
-				return null;
-			}
-		} else if (movie[0] != "F".code) {
-			return null;
-		}
+		var colour:Null<Int> = null;
+		try {
+			body.uncompress();
+			colour = colourTag(body, 0);
+		} catch (e:Dynamic) {}
+		body.clear();
+		return colour;
+	}
+
+	// The tags of a movie's body from start on, the header's rectangle first.
+	static function colourTag(body:ByteArray, start:Int):Null<Int> {
 		var end:Int = body.length;
-		if (end < 1)
+		if (end < start + 1)
 			return null;
-		var rectBits = 5 + 4 * (body[0] >> 3);
-		var at = ((rectBits + 7) >> 3) + 4; // the stage's rectangle, frame rate and count
+		var rectBits = 5 + 4 * (body[start] >> 3);
+		var at = start + ((rectBits + 7) >> 3) + 4; // the stage's rectangle, frame rate and count
 		while (at + 2 <= end) {
 			var header = body[at] | body[at + 1] << 8;
 			at += 2;
@@ -259,8 +268,7 @@ class Load1 {
 			if (size == 0x3F) {
 				if (at + 4 > end)
 					return null;
-				body.position = at;
-				size = body.readInt();
+				size = body[at] | body[at + 1] << 8 | body[at + 2] << 16 | body[at + 3] << 24;
 				at += 4;
 			}
 			if (code == 9 && size >= 3 && at + 3 <= end)
