@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
@@ -125,6 +126,9 @@ FlashPlayer::FlashPlayer(const QString &movie, const Settings &settings, const Q
     m_role = QStringLiteral("player of ") + m_movieName;
     m_heartbeat.setInterval(heartbeatIntervalMs);
     connect(&m_heartbeat, &QTimer::timeout, this, &FlashPlayer::heartbeat);
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(hideDelayMs);
+    connect(&m_hideTimer, &QTimer::timeout, this, &FlashPlayer::hidePage);
     livePlayers().append(this);
     load();
 }
@@ -343,7 +347,8 @@ void FlashPlayer::onRenderProcessTerminated(FlashPage *page,
     const bool focused = hasFocus() || isAncestorOf(QApplication::focusWidget());
     m_heartbeat.stop();
     m_suspended = false;
-    m_hidden = false;
+    if (std::exchange(m_hidden, false))
+        restoreSize();
     setPage(nullptr);
     m_page = nullptr;
     page->deleteLater();
@@ -506,6 +511,18 @@ void FlashPlayer::suspendHidden()
     if (m_released || !m_page || m_hidden)
         return;
     m_hidden = true;
+    // Every buffer of a whole view follows its size: the compositor's surface and its copy,
+    // the scene graph's image, and the renderer's canvas and tiles. They shrink only while
+    // the page still draws, so it is hidden once a frame at the small size is through.
+    m_sizeBeforeHiding = size();
+    setMaximumSize(hiddenSize, hiddenSize);
+    m_hideTimer.start();
+}
+
+void FlashPlayer::hidePage()
+{
+    if (!m_hidden || m_released || !m_page)
+        return;
     m_page->setVisible(false);
     m_page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
 }
@@ -515,8 +532,21 @@ void FlashPlayer::unhide()
     if (!m_hidden || m_released || !m_page)
         return;
     m_hidden = false;
+    restoreSize();
     m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     m_page->setVisible(true);
+}
+
+void FlashPlayer::restoreSize()
+{
+    m_hideTimer.stop();
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Back to the whole size before anything may show the view.
+    QLayout *layout = parentWidget() ? parentWidget()->layout() : nullptr;
+    if (layout)
+        layout->activate();
+    else
+        resize(m_sizeBeforeHiding);
 }
 
 void FlashPlayer::resume()

@@ -115,9 +115,13 @@ public:
     // suspend(), and the page hidden from Chromium and frozen until unhide() or resume(): a
     // suspended page that counts as visible still costs its compositor's frames and the
     // movie's animation frames, for a waiting lesson player too. A hidden page shows its next
-    // frame one frame later.
+    // frame one frame later. Until then the view is hiddenSize pixels square, so that its
+    // whole-screen buffers go; unhide() gives it back its size at once.
     void suspendHidden();
     void unhide();
+    static constexpr int hiddenSize = 16;
+    // From the view's shrinking to the page's hiding: a frame or two at the small size.
+    static constexpr int hideDelayMs = 100;
 
     // While watched, a movie whose renderer takes more than RendererWatch::boundMiB
     // beyond what it held when the watch began fails (movieFailed): bitmaps and canvases count
@@ -154,6 +158,8 @@ private:
     void print(const QString &text);
     void fail(const QString &reason, bool pageBroken, bool rendererEnded = false);
     void heartbeat();
+    void hidePage();
+    void restoreSize();
     void endHungRenderer();
     bool sharesRenderer(qint64 pid) const;
     void onRenderProcessTerminated(FlashPage *page,
@@ -176,6 +182,8 @@ private:
     bool m_released = false;
     bool m_suspended = false;
     bool m_hidden = false; // by suspendHidden()
+    QSize m_sizeBeforeHiding;
+    QTimer m_hideTimer;
     // Numbers each start of the movie; the page's reports carry the number of theirs.
     int m_generation = 0;
     int m_failedGeneration = 0;
