@@ -126,6 +126,13 @@ void LessonPlayers::uncover()
         }
         m_finished.append(window);
     }
+    // One that waited beside the lessons waits at the menu as one started there does.
+    if (atMenu) {
+        for (TAC_1_Form *window : std::as_const(m_pool)) {
+            if (window->player()->isMovieReady() && window->player()->isSuspended())
+                window->player()->suspendHidden();
+        }
+    }
     // The lesson that covers them may have shown already.
     for (TAC_1_Form *window : windows()) {
         if (window->isUp() && window->hasShown())

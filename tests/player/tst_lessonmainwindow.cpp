@@ -245,6 +245,13 @@ class TestLessonMainWindow : public QObject
         // At the menu nothing samples the lessons' memory.
         for (const TAC_1_Form *lesson : lessonWindows(*m_form))
             QVERIFY(!lesson->player()->isMemoryWatched());
+        // Waiting at the menu, a lesson player keeps no buffer of a whole screen.
+        for (const TAC_1_Form *lesson : lessonWindows(*m_form)) {
+            const player::FlashPlayer *waiting = lesson->player();
+            QTRY_VERIFY_WITH_TIMEOUT(!waiting->page()->isVisible(), 5000);
+            QVERIFY(waiting->width() <= player::FlashPlayer::hiddenSize);
+            QVERIFY(waiting->height() <= player::FlashPlayer::hiddenSize);
+        }
     }
 
     // The student's Enter on the menu, as it has the keys: the course's first lesson shows.
@@ -282,12 +289,14 @@ private slots:
     {
         bool menuDisabled = false;
         bool lessonSeen = false;
+        QList<QSize> lessonSizes;
         QList<QWidget *> windowsInLesson;
         LessonScript script(
             *m_form,
             {
                 {11,
                  [&](TAC_1_Form *lesson) {
+                     lessonSizes = {lesson->player()->size(), m_form->size()};
                      menuDisabled = !m_form->player()->isEnabled();
                      lessonSeen = !menuSeen(*m_form) && lesson->window() == m_form.get();
                      windowsInLesson = visibleWindows();
@@ -302,6 +311,8 @@ private slots:
         QCOMPARE(script.mostUp, 1);
         QVERIFY(menuDisabled);
         QVERIFY(lessonSeen);
+        // The player that waited at the menu shows its lesson on the whole window.
+        QCOMPARE(lessonSizes.value(0), lessonSizes.value(1));
         QCOMPARE(windowsInLesson, QList<QWidget *>{m_form.get()});
         verifyBackOnTheMenu();
     }
