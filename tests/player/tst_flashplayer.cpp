@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -295,6 +296,40 @@ private slots:
         QVERIFY(!ready.wait(1500));
         QCOMPARE(numberIn(playertest::callFunction(*m_fls, invoke(QStringLiteral("bump")))),
                  before + 1);
+    }
+    // A player hidden from Chromium keeps its view small, and has its whole size back as soon
+    // as it is unhidden, with or without a layout around it.
+    void hiddenPlayerIsSmallUntilUnhidden_data()
+    {
+        QTest::addColumn<bool>("inLayout");
+        QTest::newRow("top level") << false;
+        QTest::newRow("in a layout") << true;
+    }
+    void hiddenPlayerIsSmallUntilUnhidden()
+    {
+        QFETCH(bool, inLayout);
+        QWidget host;
+        auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), QDir::tempPath() + '/');
+        QVERIFY(fls->isMovieReady());
+        if (inLayout) {
+            auto *layout = new QVBoxLayout(&host);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(fls.get());
+            host.resize(800, 600);
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+        }
+        const QSize whole = fls->size();
+        QCOMPARE(whole, inLayout ? QSize(800, 600) : QSize(1024, 768));
+        fls->suspendHidden();
+        QVERIFY(fls->width() <= FlashPlayer::hiddenSize);
+        QVERIFY(fls->height() <= FlashPlayer::hiddenSize);
+        QTRY_VERIFY_WITH_TIMEOUT(!fls->page()->isVisible(), 5000);
+        fls->unhide();
+        QCOMPARE(fls->size(), whole);
+        QVERIFY(fls->page()->isVisible());
+        fls->resume();
+        QVERIFY(numberIn(playertest::callFunction(*fls, invoke(QStringLiteral("bump")))) > 0);
     }
     void releaseStopsTheMovie()
     {
