@@ -29,11 +29,9 @@ LessonPlayers::LessonPlayers(const QString &folder, const FlashPlayer::Settings 
 
 LessonPlayers::~LessonPlayers()
 {
-    for (TAC_1_Form *window : std::as_const(m_pool))
-        release(window);
-    for (TAC_1_Form *window : std::as_const(m_finished))
-        release(window);
-    for (TAC_1_Form *window : std::as_const(m_covering))
+    // Every window, also one taken and not given back: left to the stage's own end, it would
+    // reach its host once the host is gone.
+    for (TAC_1_Form *window : windows())
         release(window);
 }
 
