@@ -128,6 +128,8 @@ private slots:
         }
         QVERIFY(pressKeys(QStringLiteral("alt+F4")));
         QVERIFY(player.process().waitForFinished(20000));
+        if (player.process().exitStatus() != QProcess::NormalExit)
+            qWarning("the player's standard error:\n%s", qUtf8Printable(player.errors()));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
     }
