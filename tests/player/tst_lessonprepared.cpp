@@ -4,6 +4,7 @@
 // read again when asked for.
 #include "LessonScreen.h"
 #include "PlayerTestMain.h"
+#include "RecordingHost.h"
 #include "TestSupport.h"
 #include "player/AC_1.h"
 #include "player/Dispatcher.h"
@@ -26,16 +27,6 @@ using testsupport::screenSize;
 
 namespace {
 
-class FakeHost : public player::LessonHost
-{
-public:
-    void setMinimizedLesson(QWidget *lesson) override { minimized = lesson; }
-    QWidget *minimizedLesson() const override { return minimized; }
-    void minimizeApplication() override {}
-
-    QWidget *minimized = nullptr;
-};
-
 struct Outcome
 {
     bool shown = false;
@@ -57,7 +48,7 @@ class TestLessonPrepared : public QObject
     Q_OBJECT
 
     testsupport::InstalledTree m_tree;
-    FakeHost m_host;
+    lessonscreen::RecordingHost m_host;
     lessonscreen::Stage m_stage;
 
     QString lessonPath(int code) const

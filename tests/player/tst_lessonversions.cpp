@@ -2,6 +2,7 @@
 #include "LessonScreen.h"
 #include "PlayerCall.h"
 #include "PlayerTestMain.h"
+#include "RecordingHost.h"
 #include "TestSupport.h"
 #include "course/LessonFile.h"
 #include "player/AC_1.h"
@@ -24,14 +25,6 @@ using player::LessonPlayers;
 using player::TAC_1_Form;
 
 namespace {
-
-class NoHost : public player::LessonHost
-{
-public:
-    void setMinimizedLesson(QWidget *) override {}
-    QWidget *minimizedLesson() const override { return nullptr; }
-    void minimizeApplication() override {}
-};
 
 void appendU16(QByteArray &to, int value)
 {
@@ -191,7 +184,7 @@ private slots:
 
         FlashPlayer::Settings settings;
         settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
-        NoHost host;
+        lessonscreen::RecordingHost host;
         lessonscreen::Stage stage;
         LessonPlayers players(folder.folder(), settings, host, &stage, 0);
         std::unique_ptr<TAC_1_Form> window(players.take());

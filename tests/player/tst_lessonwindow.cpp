@@ -2,6 +2,7 @@
 #include "LessonScreen.h"
 #include "PlayerCall.h"
 #include "PlayerTestMain.h"
+#include "RecordingHost.h"
 #include "TestSupport.h"
 #include "course/LessonFile.h"
 #include "player/AC_1.h"
@@ -29,21 +30,6 @@ using testsupport::screenSize;
 
 namespace {
 
-class FakeHost : public player::LessonHost
-{
-public:
-    void setMinimizedLesson(QWidget *lesson) override { minimized = lesson; }
-    QWidget *minimizedLesson() const override { return minimized; }
-    void minimizeApplication() override { ++minimizeCalls; }
-
-    QWidget *minimized = nullptr;
-    int minimizeCalls = 0;
-};
-
-} // namespace
-
-namespace {
-
 // A screen just beyond which the waiting windows wait.
 
 void click(TAC_1_Form *window, lessonscreen::Button button)
@@ -62,7 +48,7 @@ class TestLessonWindow : public QObject
     Q_OBJECT
 
     testsupport::InstalledTree m_tree;
-    FakeHost m_host;
+    lessonscreen::RecordingHost m_host;
     // No window waits: each test takes a new one.
     lessonscreen::Stage m_stage;
     LessonPlayers m_players{m_tree.folder(), FlashPlayer::Settings(), m_host, &m_stage, 0};
@@ -109,7 +95,7 @@ private slots:
     void init()
     {
         QVERIFY(m_tree.copied());
-        m_host = FakeHost();
+        m_host = lessonscreen::RecordingHost();
     }
 
     // It is never a window of its own: it waits under the menu, covers the whole stage once its
