@@ -2,7 +2,6 @@
 #include "FlashPlayerSupport.h"
 #include "TestSupport.h"
 #include "player/flash/CjkFont.h"
-#include "player/flash/CourseProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,14 +241,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.path() + '/';
-        QWebEngineScript watch;
-        watch.setSourceCode(QString::fromLatin1(kWatchMemories));
-        watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        watch.setWorldId(QWebEngineScript::MainWorld);
-        player::CourseProfile::forFolder(path, QStringLiteral(VERADANE_RUFFLE_DIR))
-            .profile()
-            ->scripts()
-            ->insert(watch);
+        addPageScript(path, kWatchMemories);
         auto fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), path);
         QVERIFY(fls->isMovieReady());
         const qint64 before = wasmBytes(*fls);

@@ -3,8 +3,6 @@
 // frame that changes.
 #include "FlashPlayerSupport.h"
 
-#include "player/flash/CourseProfile.h"
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -173,14 +171,7 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         const QString path = m_folder.path() + '/';
-        QWebEngineScript count;
-        count.setSourceCode(QString::fromLatin1(kCountDrawing));
-        count.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        count.setWorldId(QWebEngineScript::MainWorld);
-        player::CourseProfile::forFolder(path, QStringLiteral(VERADANE_RUFFLE_DIR))
-            .profile()
-            ->scripts()
-            ->insert(count);
+        addPageScript(path, kCountDrawing);
         m_fls = startPlayer(QStringLiteral(":/testmovies/Probe.swf"), path);
         QVERIFY(m_fls->isMovieReady());
     }

@@ -3,11 +3,15 @@
 
 #include "PlayerCall.h"
 #include "PlayerTestMain.h"
+#include "player/flash/CourseProfile.h"
 #include "player/flash/FlashPlayer.h"
 
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <memory>
 
@@ -18,6 +22,20 @@ inline player::FlashPlayer::Settings buildSettings()
     player::FlashPlayer::Settings settings;
     settings.ruffleFolder = QStringLiteral(VERADANE_RUFFLE_DIR);
     return settings;
+}
+
+// Runs source in the main world of every page of the players of folder, before the page's
+// own scripts.
+inline void addPageScript(const QString &folder, const char *source)
+{
+    QWebEngineScript script;
+    script.setSourceCode(QString::fromLatin1(source));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    player::CourseProfile::forFolder(folder, QStringLiteral(VERADANE_RUFFLE_DIR))
+        .profile()
+        ->scripts()
+        ->insert(script);
 }
 
 // A player shown on the test's screen, its movie's first frame run.
