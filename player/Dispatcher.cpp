@@ -7,8 +7,8 @@
 //     other command ends the lesson, and its lessonEnded signal, queued, reaches
 //  4. Dispatcher::lessonEnded, which does it as it does the menu's: through CourseActions,
 //     which TMain_Form is: ShowLesson, gotoMenuFrame, quit, minimise.
-// The menu's command goes from TMain_Form::flsFSCommand, which drops it while a lesson is on
-// its way or up, to Dispatcher::flsFSCommand. Nothing waits in a loop of its own: each lesson
+// The menu's command goes from TMain_Form::flsFSCommand to Dispatcher::flsFSCommand, which
+// drops it while a lesson is on its way or up. Nothing waits in a loop of its own: each lesson
 // ends in an event of its own, so the stack stays as deep however long the chain.
 
 #include "Dispatcher.h"
@@ -42,6 +42,8 @@ Dispatcher::Dispatcher(CourseActions &actions, QObject *parent)
 
 void Dispatcher::flsFSCommand(const QString &command, const QString &args)
 {
+    // While a lesson is on its way or up the menu's commands do nothing: a second click on
+    // the menu would otherwise open a second lesson over the first.
     if (m_inLesson)
         return;
     run(parseCourseCall(command, args), false);

@@ -117,10 +117,6 @@ bool TMain_Form::eventFilter(QObject *watched, QEvent *event)
 
 void TMain_Form::flsFSCommand(const QString &command, const QString &args)
 {
-    // While a lesson is being prepared or shown the menu's commands do nothing: a second
-    // click on the menu would otherwise open a second lesson over the first.
-    if (inLesson())
-        return;
     FDispatcher.flsFSCommand(command, args);
 }
 
