@@ -411,11 +411,17 @@ struct FlashPlayer::PendingCall
         if (!done)
             return;
         const FlashPlayer::CallDone once = std::exchange(done, {});
+        drop();
+        once(ok, value, error);
+    }
+    // Nobody hears of the call any more.
+    void drop()
+    {
+        done = {};
         QObject::disconnect(ready);
         QObject::disconnect(ended);
         if (timeout)
             timeout->deleteLater();
-        once(ok, value, error);
     }
 };
 
@@ -587,11 +593,8 @@ void FlashPlayer::release()
     m_ready = false;
     m_heartbeat.stop();
     for (const std::weak_ptr<PendingCall> &call : std::as_const(m_calls)) {
-        if (const std::shared_ptr<PendingCall> pending = call.lock()) {
-            pending->done = {};
-            QObject::disconnect(pending->ready);
-            QObject::disconnect(pending->ended);
-        }
+        if (const std::shared_ptr<PendingCall> pending = call.lock())
+            pending->drop();
     }
     m_calls.clear();
     livePlayers().removeAll(this);
