@@ -262,7 +262,7 @@
         },
     };
 
-    new QWebChannel(qt.webChannelTransport, function (channel) {
+    const channel = new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.bridge;
         const first = bridge.generation;
         if (generation === 0)
@@ -272,5 +272,14 @@
         if (started)
             bridge.movieStarted();
     });
+    // The transport outlives the page: an answer to a call of the page before this one, whose
+    // renderer ended or which was loaded anew, may come here, where no call waits for it.
+    const handleResponse = channel.handleResponse;
+    channel.handleResponse = function (message) {
+        if (message && Object.prototype.hasOwnProperty.call(message, "id") &&
+            typeof channel.execCallbacks[message.id] !== "function")
+            return;
+        handleResponse(message);
+    };
     start();
 })();
